@@ -1,0 +1,97 @@
+#include "app/Application.h"
+
+#include "app/CommandLine.h"
+#include "app/TestInterface.h"
+#include "scenes/VBOTests.h"
+
+#include <GL/glew.h>
+#if defined(__unix__)
+#include <GL/glxew.h>
+#endif
+#include <GL/freeglut.h>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+// The scene the callback forwarders talk to. Set before the callbacks are
+// registered and cleared only after the main loop has returned.
+TestInterface* currentScene = nullptr;
+
+void keyboardForwarder(unsigned char key, int x, int y) { currentScene->keyboard(key, x, y); }
+void specialKeysForwarder(int key, int x, int y) { currentScene->specialKeys(key, x, y); }
+void mouseForwarder(int button, int state, int x, int y) { currentScene->mouse(button, state, x, y); }
+void mouseMotionForwarder(int x, int y) { currentScene->mouseMotion(x, y); }
+void changeSizeForwarder(int width, int height) { currentScene->changeSize(width, height); }
+void renderSceneForwarder() { currentScene->renderScene(); }
+void closeFuncForwarder() { currentScene->closeFunc(); }
+
+} // namespace
+
+TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, bool useMultisample,
+                           const std::string& texturesDirectory, const std::string& textureFileName,
+                           const std::string& modelsDirectory, const std::string& modelFileName,
+                           const std::string& modelLoaderDescriptorFileName)
+{
+    // Tests 2 and 3 start the cube scene until their own scenes exist.
+    (void)currentTest;
+    (void)texturesDirectory;
+    (void)textureFileName;
+    (void)modelsDirectory;
+    (void)modelFileName;
+    (void)modelLoaderDescriptorFileName;
+    return new VBOTests(screenWidth, screenHeight, useMultisample);
+}
+
+int runVelmora(int argc, char* argv[])
+{
+    const StartupOptions options = parseCommandLine(argc, argv);
+    if (options.showUsage) {
+        std::cerr << usageText(argc > 0 ? argv[0] : "velmora") << std::flush;
+        std::exit(-1);
+    }
+
+    glutInit(&argc, argv);
+    const WindowGeometry size = windowGeometryFor(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(displayModeFor(options.multisampling));
+    const WindowGeometry position = windowGeometryFor(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+    glutInitWindowPosition(position.x, position.y);
+    glutInitWindowSize(size.width, size.height);
+    glutCreateWindow(windowTitleFor(options).c_str());
+    if (options.fullscreen)
+        glutFullScreen();
+
+    GLenum status = glewInit();
+#if defined(__unix__)
+    if (status == GLEW_OK)
+        status = glxewInit();
+#endif
+    if (status != GLEW_OK) {
+        std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
+        std::exit(1);
+    }
+
+    std::cout << optionReportText(options) << std::flush;
+
+    currentScene = testFactory(options.currentTest, size.width, size.height, options.multisampling,
+                               texturesDirectoryName, options.textureFileName, modelsDirectoryName,
+                               options.modelFileName, options.modelLoaderDescriptorFileName);
+
+    glutKeyboardFunc(keyboardForwarder);
+    glutSpecialFunc(specialKeysForwarder);
+    glutMouseFunc(mouseForwarder);
+    glutMotionFunc(mouseMotionForwarder);
+    glutReshapeFunc(changeSizeForwarder);
+    glutDisplayFunc(renderSceneForwarder);
+    glutIdleFunc(renderSceneForwarder);
+    glutCloseFunc(closeFuncForwarder);
+
+    glutMainLoop();
+
+    delete currentScene;
+    currentScene = nullptr;
+    std::cout << "\nNow exiting the Corvane Tests.\n" << std::endl;
+    return 0;
+}

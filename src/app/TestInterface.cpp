@@ -1,0 +1,172 @@
+#include "app/TestInterface.h"
+
+#include "app/FrameTiming.h"
+#include "app/MouseCamera.h"
+#include "app/Platform.h"
+#include "gpu/OpenGLDriverInfo.h"
+
+#include <GL/glu.h>
+#include <IL/il.h>
+
+#include <iostream>
+
+TestInterface::TestInterface(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+                             const std::string& textureFileName, const std::string& modelsDirectory,
+                             const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
+                             bool useMultisample)
+    : screenWidth(screenWidth)
+    , screenHeight(screenHeight)
+    , texturesDirectory(texturesDirectory)
+    , textureFileName(textureFileName)
+    , modelsDirectory(modelsDirectory)
+    , modelFileName(modelFileName)
+    , modelLoaderDescriptorFileName(modelLoaderDescriptorFileName)
+    , useMultisample(useMultisample)
+{
+    performanceFrequency = highResolutionFrequency();
+    timer = 0.0f;
+    overlayDisplayList = glGenLists(1);
+    commonInitialization();
+}
+
+TestInterface::~TestInterface() = default;
+
+void TestInterface::commonInitialization()
+{
+    driverInfo = new OpenGLDriverInfo();
+    driverInfo->probeDriver();
+    driverInfo->printDriverInfo(std::cout);
+
+    // DevIL 1.7.8 is the oldest release whose ILU scaling we rely on.
+    if (ilGetInteger(IL_VERSION_NUM) < 178) {
+        std::cout << "Wrong DevIL version, now aborting ilInit()." << std::endl;
+    } else {
+        ilInit();
+        maxTextureWidth = 256;
+        maxTextureHeight = 256;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureWidth);
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureHeight);
+        if (maxTextureWidth == 0 || maxTextureHeight == 0) {
+            maxTextureWidth = 256;
+            maxTextureHeight = 256;
+        }
+    }
+
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    enableMultisampling(useMultisample, driverInfo->isNvidia);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.0f);
+}
+
+void TestInterface::mouse(int button, int state, int x, int y)
+{
+    applyMouseButton(*this, button, state, x, y);
+}
+
+void TestInterface::mouseMotion(int x, int y)
+{
+    applyMouseMotion(*this, x, y);
+}
+
+void TestInterface::updateAndDrawFps(const float onWhite[4], const float onBlack[4])
+{
+    if (countFrame(*this, readHighResolutionCounter(), readHighResolutionCounter))
+        std::cout << "Current framerate: " << fpsText.c_str() << std::endl;
+    drawInWindowCoordinates(screenWidth, screenHeight, [&] {
+        drawBitmapText(fpsText.c_str(), frameRateTextX(screenWidth, fpsText.size()), screenHeight - 15,
+                       whiteBackground ? onWhite : onBlack);
+    });
+}
+
+void TestInterface::drawCachedOverlay(const std::function<void()>& drawLines)
+{
+    if (!overlayDirty) {
+        glCallList(overlayDisplayList);
+        return;
+    }
+    if (glIsList(overlayDisplayList))
+        glDeleteLists(overlayDisplayList, 1);
+    glNewList(overlayDisplayList, GL_COMPILE_AND_EXECUTE);
+    drawInWindowCoordinates(screenWidth, screenHeight, drawLines);
+    glEndList();
+    overlayDirty = false;
+}
+
+void TestInterface::applyCameraTransform() const
+{
+    glTranslated(cameraPanX, cameraPanY, -cameraZoom);
+    glRotated(-cameraAngleX, 1.0, 0.0, 0.0);
+    glRotated(cameraAngleY, 0.0, 1.0, 0.0);
+}
+
+void TestInterface::releaseCommonResources()
+{
+    if (glIsList(overlayDisplayList))
+        glDeleteLists(overlayDisplayList, 1);
+    if (driverInfo != nullptr) {
+        driverInfo->releaseDriverInfo();
+        delete driverInfo;
+        driverInfo = nullptr;
+    }
+}
+
+void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::function<void()>& draw)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    gluOrtho2D(0.0, screenWidth, 0.0, screenHeight);
+    draw();
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void enableMultisampling(bool useMultisample, bool isNvidia)
+{
+    if (useMultisample)
+        glEnable(GL_MULTISAMPLE);
+    glEnable(GL_POINT_SMOOTH);
+    glEnable(GL_LINE_SMOOTH);
+    if (useMultisample)
+        glEnable(GL_POLYGON_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    if (useMultisample)
+        glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+    glHint(GL_FOG_HINT, GL_NICEST);
+    glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    if (isNvidia) {
+        if (useMultisample)
+            glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_NICEST);
+        glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_NICEST);
+    }
+}
+
+void disableMultisampling(bool useMultisample, bool isNvidia)
+{
+    glDisable(GL_MULTISAMPLE);
+    glDisable(GL_POINT_SMOOTH);
+    glDisable(GL_LINE_SMOOTH);
+    if (useMultisample)
+        glDisable(GL_POLYGON_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
+    if (useMultisample)
+        glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
+    glHint(GL_FOG_HINT, GL_FASTEST);
+    glHint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+    if (isNvidia) {
+        if (useMultisample)
+            glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_FASTEST);
+        glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_FASTEST);
+    }
+}

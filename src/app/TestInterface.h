@@ -1,0 +1,104 @@
+#pragma once
+// TestInterface: the base class of the three test scenes. It receives every
+// window-system callback, holds what all scenes share (window size, display
+// toggles, camera, frame-rate counter, file names, the driver record) and
+// sets the common OpenGL state when a scene is constructed.
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class OpenGLDriverInfo;
+
+class TestInterface {
+public:
+    TestInterface(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+                  const std::string& textureFileName, const std::string& modelsDirectory,
+                  const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
+                  bool useMultisample);
+    virtual ~TestInterface();
+
+    TestInterface(const TestInterface&) = delete;
+    TestInterface& operator=(const TestInterface&) = delete;
+
+    virtual void renderScene() = 0;
+    virtual void changeSize(int width, int height) = 0;
+    virtual void keyboard(unsigned char key, int x, int y) = 0;
+    virtual void specialKeys(int key, int x, int y) = 0;
+    // The mouse camera is the same in every scene.
+    virtual void mouse(int button, int state, int x, int y);
+    virtual void mouseMotion(int x, int y);
+    // Called by freeglut while the context still exists: releases the GPU
+    // objects, the overlay list and the driver record.
+    virtual void closeFunc() = 0;
+
+    int maxTextureWidth = 256;
+    int maxTextureHeight = 256;
+    OpenGLDriverInfo* driverInfo = nullptr;
+    int screenWidth;
+    int screenHeight;
+    int useVSynch = 1;
+    int autoRotate = 0;
+    bool whiteBackground = true;
+    int wireframe = 0;
+    bool useMotionBlurForScene = false;
+    float motionBlurSize = 0.6f;
+    bool resetMotionBlur = false;
+    int showUIInformation = 1;
+    GLuint overlayDisplayList = 0;
+    bool overlayDirty = true;
+    bool leftButtonDown = false;
+    bool middleButtonDown = false;
+    bool rightButtonDown = false;
+    double mouseX = 0.0;
+    double mouseY = 0.0;
+    double cameraAngleX = 0.0;
+    double cameraAngleY = 0.0;
+    double cameraPanX = 0.0;
+    double cameraPanY = 0.0;
+    double cameraZoom = 0.0;
+    double fpsStartTimeUs = 0.0;
+    double fpsCurrentTimeUs = 0.0;
+    std::int64_t performanceFrequency = 1;
+    std::int64_t fpsStartCounter = 0;
+    std::int64_t fpsCurrentCounter = 0;
+    int framesCounted = 59;
+    std::string fpsText;
+    GLuint textureID = 0;
+    std::string texturesDirectory;
+    std::string textureFileName;
+    std::string modelsDirectory;
+    std::string modelFileName;
+    std::string modelLoaderDescriptorFileName;
+    bool useMultisample;
+    float timer = 0.0f;
+
+protected:
+    // Counts the frame, prints the rate once per interval and draws it in
+    // the top-right corner in the colour for the current background.
+    void updateAndDrawFps(const float onWhite[4], const float onBlack[4]);
+
+    // Replays the overlay list, or recompiles it with drawLines when a key
+    // has been pressed since it was last compiled.
+    void drawCachedOverlay(const std::function<void()>& drawLines);
+
+    // Translate by the pan and zoom, then rotate by the two camera angles.
+    void applyCameraTransform() const;
+
+    // Deletes the overlay list and the driver record; every scene's
+    // closeFunc ends with it.
+    void releaseCommonResources();
+
+private:
+    void commonInitialization();
+};
+
+// Multisampling and smoothing switches around off-screen passes.
+void enableMultisampling(bool useMultisample, bool isNvidia);
+void disableMultisampling(bool useMultisample, bool isNvidia);
+
+// Pushes identity modelview and a window-sized orthographic projection,
+// runs draw, and restores both matrices.
+void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::function<void()>& draw);

@@ -1,0 +1,296 @@
+#include "scenes/VBOTests.h"
+
+#include "app/FrameTiming.h"
+#include "app/Platform.h"
+#include "scenes/CubeGeometry.h"
+
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <sstream>
+
+const char* const vboTestPathNames[3] = {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"};
+
+namespace {
+
+const char* onOff(bool value)
+{
+    return value ? "on" : "off";
+}
+
+// Buffer offsets are passed where the fixed pipeline expects pointers.
+const GLvoid* bufferOffset(std::size_t offset)
+{
+    return reinterpret_cast<const GLvoid*>(offset);
+}
+
+template <std::size_t N, class T>
+T* copyToHeap(const std::array<T, N>& source)
+{
+    T* target = new T[N];
+    std::copy(source.begin(), source.end(), target);
+    return target;
+}
+
+} // namespace
+
+std::vector<std::pair<int, std::string>> vboOverlayLines(const VBOTestsState& state, int screenHeight)
+{
+    const int path = std::clamp(state.currentVBOTest, 0, 2);
+    return {
+        {screenHeight - 15, "VBO: on"},
+        {screenHeight - 30, std::string("VSynch: ") + onOff(state.useVSynch)},
+        {screenHeight - 45, std::string("AutoRotate: ") + onOff(state.autoRotate)},
+        {screenHeight - 60, std::string("currentVBOTest: ") + vboTestPathNames[path]},
+        {85, std::string("Press 'b' key to toggle ") + (state.whiteBackground ? "Black" : "White") + " background."},
+        {70, std::string("Press 'w' key to toggle Wireframe ") + (state.wireframe ? "off." : "on.")},
+        {55, "Press 'a' key to toggle AutoRotate on/off."},
+        {40, "Press 'r' key to reset the camera."},
+        {25, "Press 'v' key to toggle VSynch on/off."},
+        {10, std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
+    };
+}
+
+VBOTests::VBOTests(int screenWidth, int screenHeight, bool useMultisample)
+    : TestInterface(screenWidth, screenHeight, "", "", "", "", "", useMultisample)
+{
+    const CubeArrays cube = makeCubeArrays();
+    vertices = copyToHeap(cube.vertices);
+    normals = copyToHeap(cube.normals);
+    texCoords = copyToHeap(cube.texCoords);
+    colors = copyToHeap(cube.colors);
+    indices = copyToHeap(cube.indices);
+    createBuffers();
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearStencil(0);
+}
+
+VBOTests::~VBOTests()
+{
+    // Normally freed by closeFunc; covers a scene deleted without a window
+    // close (the host arrays only, the context may be gone).
+    delete[] indices;
+    delete[] colors;
+    delete[] texCoords;
+    delete[] normals;
+    delete[] vertices;
+}
+
+void VBOTests::createBuffers()
+{
+    const auto upload = [](GLenum target, GLuint& buffer, GLsizeiptr bytes, const void* data) {
+        glGenBuffers(1, &buffer);
+        glBindBuffer(target, buffer);
+        glBufferData(target, bytes, data, GL_STATIC_DRAW);
+    };
+    upload(GL_ARRAY_BUFFER, vertexBuffer, 72 * sizeof(float), vertices);
+    upload(GL_ARRAY_BUFFER, normalBuffer, 72 * sizeof(float), normals);
+    upload(GL_ARRAY_BUFFER, texCoordBuffer, 48 * sizeof(float), texCoords);
+    upload(GL_ARRAY_BUFFER, colorBuffer, 72 * sizeof(float), colors);
+    upload(GL_ELEMENT_ARRAY_BUFFER, indexBuffer, 36, indices);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+VBOTestsState VBOTests::overlayState() const
+{
+    VBOTestsState state;
+    state.useVSynch = useVSynch;
+    state.autoRotate = autoRotate;
+    state.whiteBackground = whiteBackground;
+    state.wireframe = wireframe;
+    state.showUIInformation = showUIInformation;
+    state.currentVBOTest = currentVBOTest;
+    return state;
+}
+
+void VBOTests::renderScene()
+{
+    if (autoRotate) {
+        cameraAngleX += 1.0;
+        cameraAngleY += 1.0;
+    }
+    if (swapIntervalSupported())
+        setSwapInterval(useVSynch);
+    if (whiteBackground)
+        glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    else
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (wireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    // The range path draws single faces, so both sides must stay visible.
+    if (currentVBOTest != DRAW_RANGE_ELEMENTS) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+
+    glPushMatrix();
+    applyCameraTransform();
+
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, texCoordBuffer);
+    glTexCoordPointer(2, GL_FLOAT, 0, bufferOffset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, normalBuffer);
+    glNormalPointer(GL_FLOAT, 0, bufferOffset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    glVertexPointer(3, GL_FLOAT, 0, bufferOffset(0));
+    glBindBuffer(GL_ARRAY_BUFFER, colorBuffer);
+    glColorPointer(3, GL_FLOAT, 0, bufferOffset(0));
+    if (currentVBOTest != DRAW_ARRAYS)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+
+    switch (currentVBOTest) {
+    case DRAW_ARRAYS: glDrawArrays(GL_QUADS, 0, 24); break;
+    case DRAW_ELEMENTS: glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0)); break;
+    case DRAW_RANGE_ELEMENTS: glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0)); break;
+    default: break;
+    }
+
+    if (currentVBOTest != DRAW_ARRAYS)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    if (wireframe)
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glPopMatrix();
+
+    if (showUIInformation)
+        drawOverlay();
+
+    static const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    static const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
+    updateAndDrawFps(red, yellow);
+
+    glFlush();
+    glFinish();
+    glutSwapBuffers();
+
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        std::cout << "renderScene() glGetError() returned: " << gluErrorString(error) << std::endl;
+}
+
+void VBOTests::drawOverlay()
+{
+    drawCachedOverlay([this] {
+        static const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (const auto& line : vboOverlayLines(overlayState(), screenHeight))
+            drawBitmapText(line.second.c_str(), 1, line.first, whiteBackground ? black : white);
+    });
+}
+
+void VBOTests::changeSize(int width, int height)
+{
+    if (height == 0)
+        height = 1;
+    screenWidth = width;
+    screenHeight = height;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    std::cout << "New screenWidth: " << width << std::endl
+              << "New screenHeight: " << height << std::endl
+              << std::endl;
+    if (swapIntervalSupported())
+        setSwapInterval(useVSynch);
+
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glViewport(0, 0, width, height);
+    // The far plane is FLT_MAX widened to double: effectively unbounded.
+    gluPerspective(45.0, aspect, 0.1, static_cast<double>(3.402823e38f));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(0.0, 0.0, 5.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
+
+    glFlush();
+    glFinish();
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR)
+        std::cout << "changeSize() glGetError() returned: " << gluErrorString(error) << std::endl;
+}
+
+void VBOTests::keyboard(unsigned char key, int, int)
+{
+    switch (std::tolower(key)) {
+    case 'v':
+        useVSynch = useVSynch ? 0 : 1;
+        std::cout << "Toggle VSynch: " << onOff(useVSynch) << std::endl;
+        break;
+    case 'a':
+        autoRotate = autoRotate ? 0 : 1;
+        std::cout << "Toggle AutoRotate: " << (autoRotate ? "true" : "false") << std::endl;
+        break;
+    case 'r':
+        cameraAngleX = cameraAngleY = cameraPanX = cameraPanY = cameraZoom = 0.0;
+        std::cout << "Camera reset." << std::endl;
+        break;
+    case 'b':
+        whiteBackground = !whiteBackground;
+        std::cout << "Toggle BlackOrWhiteBackground: " << onOff(whiteBackground) << std::endl;
+        break;
+    case 'w':
+        wireframe = wireframe ? 0 : 1;
+        std::cout << "Toggle Wireframe: " << onOff(wireframe) << std::endl;
+        break;
+    case 'u':
+        showUIInformation = showUIInformation ? 0 : 1;
+        std::cout << "Toggle UI Information: " << onOff(showUIInformation) << std::endl;
+        break;
+    case 27:
+        std::cout << "\nEscape pressed, now exiting Test: VBO Tests.\n" << std::endl;
+        glutLeaveMainLoop();
+        break;
+    default: break;
+    }
+    overlayDirty = true;
+}
+
+void VBOTests::specialKeys(int key, int, int)
+{
+    int path = -1;
+    switch (key) {
+    case GLUT_KEY_F1: path = DRAW_ARRAYS; break;
+    case GLUT_KEY_F2: path = DRAW_ELEMENTS; break;
+    case GLUT_KEY_F3: path = DRAW_RANGE_ELEMENTS; break;
+    default: break;
+    }
+    if (path >= 0) {
+        currentVBOTest = path;
+        std::cout << "currentVBOTest: " << vboTestPathNames[path] << std::endl;
+    }
+    overlayDirty = true;
+}
+
+void VBOTests::closeFunc()
+{
+    const GLuint buffers[5] = {indexBuffer, colorBuffer, texCoordBuffer, normalBuffer, vertexBuffer};
+    for (GLuint buffer : buffers) {
+        if (buffer != 0)
+            glDeleteBuffers(1, &buffer);
+    }
+    indexBuffer = colorBuffer = texCoordBuffer = normalBuffer = vertexBuffer = 0;
+    delete[] indices;
+    indices = nullptr;
+    delete[] colors;
+    colors = nullptr;
+    delete[] texCoords;
+    texCoords = nullptr;
+    delete[] normals;
+    normals = nullptr;
+    delete[] vertices;
+    vertices = nullptr;
+    releaseCommonResources();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Test 1, "VBO Tests": a cube in vertex buffer objects drawn through
+// glDrawArrays, glDrawElements or glDrawRangeElements.
+
+#include "app/TestInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum VBOTestPath { DRAW_ARRAYS = 0, DRAW_ELEMENTS = 1, DRAW_RANGE_ELEMENTS = 2 };
+
+extern const char* const vboTestPathNames[3];
+
+// What the overlay and the key messages read, apart from GL.
+struct VBOTestsState {
+    int useVSynch = 1;
+    int autoRotate = 0;
+    bool whiteBackground = true;
+    int wireframe = 0;
+    int showUIInformation = 1;
+    int currentVBOTest = DRAW_ARRAYS;
+};
+
+// The overlay lines as (y, text), in drawing order.
+std::vector<std::pair<int, std::string>> vboOverlayLines(const VBOTestsState& state, int screenHeight);
+
+class VBOTests : public TestInterface {
+public:
+    VBOTests(int screenWidth, int screenHeight, bool useMultisample);
+    ~VBOTests() override;
+
+    void renderScene() override;
+    void changeSize(int width, int height) override;
+    void keyboard(unsigned char key, int x, int y) override;
+    void specialKeys(int key, int x, int y) override;
+    void closeFunc() override;
+
+    int currentVBOTest = DRAW_ARRAYS;
+    GLuint vertexBuffer = 0;
+    GLuint normalBuffer = 0;
+    GLuint texCoordBuffer = 0;
+    GLuint colorBuffer = 0;
+    GLuint indexBuffer = 0;
+    float* vertices = nullptr;
+    float* normals = nullptr;
+    float* texCoords = nullptr;
+    float* colors = nullptr;
+    std::uint8_t* indices = nullptr;
+
+private:
+    void createBuffers();
+    void drawOverlay();
+    VBOTestsState overlayState() const;
+};
