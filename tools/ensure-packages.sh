@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build, a run or the tests need, when any is
+# missing. Usage: tools/ensure-packages.sh build|run|test...
+set -euo pipefail
+
+build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
+    libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev libgl1-mesa-dri"
+run_packages="xvfb xauth x11-utils"
+test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev libbenchmark-dev apitrace"
+
+wanted=""
+for need in "$@"; do
+    case "$need" in
+        build) wanted="$wanted $build_packages" ;;
+        run) wanted="$wanted $run_packages" ;;
+        test) wanted="$wanted $test_packages" ;;
+        *) echo "ensure-packages: unknown set '$need'" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for package in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing:$missing" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends $missing >&2
+else
+    echo "Missing Debian packages. Install them with:" >&2
+    echo "  sudo apt-get install -y$missing" >&2
+    exit 1
+fi
