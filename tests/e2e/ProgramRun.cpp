@@ -1,0 +1,226 @@
+#include "ProgramRun.h"
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+ProgramRun::ProgramRun(const std::string& binary, const std::vector<std::string>& arguments,
+                       const std::string& workingDirectory, const std::map<std::string, std::string>& environment)
+{
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0)
+        return;
+    pid = fork();
+    if (pid == 0) {
+        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(errPipe[1], STDERR_FILENO);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        close(errPipe[0]);
+        close(errPipe[1]);
+        if (chdir(workingDirectory.c_str()) != 0)
+            _exit(126);
+        for (const auto& entry : environment) {
+            if (entry.second.empty())
+                unsetenv(entry.first.c_str());
+            else
+                setenv(entry.first.c_str(), entry.second.c_str(), 1);
+        }
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    outFd = outPipe[0];
+    errFd = errPipe[0];
+    outReader = std::thread([this] { collect(outFd, out); });
+    errReader = std::thread([this] { collect(errFd, err); });
+}
+
+ProgramRun::~ProgramRun()
+{
+    if (pid > 0 && !exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    if (outReader.joinable())
+        outReader.join();
+    if (errReader.joinable())
+        errReader.join();
+    if (outFd >= 0)
+        close(outFd);
+    if (errFd >= 0)
+        close(errFd);
+}
+
+void ProgramRun::collect(int fd, std::string& into)
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n > 0) {
+            std::lock_guard<std::mutex> lock(mutex);
+            into.append(buffer, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            return;
+        }
+    }
+}
+
+std::string ProgramRun::output()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return out;
+}
+
+std::string ProgramRun::errors()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return err;
+}
+
+bool ProgramRun::waitForOutput(const std::string& text, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (output().find(text) != std::string::npos)
+            return true;
+        if (!exited && pid > 0 && waitpid(pid, &exitStatus, WNOHANG) == pid)
+            exited = true;
+        if (exited) {
+            if (outReader.joinable())
+                outReader.join();
+            return output().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+int ProgramRun::waitForExit(std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!exited) {
+        const pid_t done = waitpid(pid, &exitStatus, WNOHANG);
+        if (done == pid) {
+            exited = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            exited = true;
+            return -2000;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (outReader.joinable())
+        outReader.join();
+    if (errReader.joinable())
+        errReader.join();
+    if (WIFSIGNALED(exitStatus))
+        return -1000 - WTERMSIG(exitStatus);
+    return WEXITSTATUS(exitStatus);
+}
+
+std::string runCommand(const std::string& command, int* status)
+{
+    std::string result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof(buffer), pipe) != nullptr)
+        result += buffer;
+    const int code = pclose(pipe);
+    if (status != nullptr)
+        *status = WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+    while (!result.empty() && result.back() == '\n')
+        result.pop_back();
+    return result;
+}
+
+unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        // Anchored so the title must match whole; the regex metacharacters
+        // in our titles are only "." which matches itself too.
+        const std::string ids = runCommand("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        if (!ids.empty())
+            return std::strtoul(ids.substr(0, ids.find('\n')).c_str(), nullptr, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return 0;
+}
+
+void pressKeys(unsigned long window, const std::vector<std::string>& keys)
+{
+    runCommand("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
+    for (const std::string& key : keys) {
+        runCommand("xdotool key " + key);
+        // One key per frame at least, so each message belongs to one press.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
+bool requestWindowClose(unsigned long window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XEvent event;
+    std::memset(&event, 0, sizeof(event));
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+std::uint32_t Screenshot::pixel(int x, int y) const
+{
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return (std::uint32_t(rgb[i]) << 16) | (std::uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+}
+
+Screenshot takeScreenshot(unsigned long window, const std::string& path)
+{
+    Screenshot shot;
+    runCommand("import -window " + std::to_string(window) + " -depth 8 'ppm:" + path + "' 2>/dev/null");
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    file >> magic >> shot.width >> shot.height >> maxValue;
+    file.get();
+    if (magic != "P6" || maxValue != 255 || shot.width <= 0 || shot.height <= 0)
+        return Screenshot{};
+    shot.rgb.resize(static_cast<std::size_t>(shot.width) * shot.height * 3);
+    file.read(reinterpret_cast<char*>(shot.rgb.data()), static_cast<std::streamsize>(shot.rgb.size()));
+    if (!file)
+        return Screenshot{};
+    return shot;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Runs the real program as a child process, collects its standard output
+// and error, and drives its window with xdotool.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+class ProgramRun {
+public:
+    // Starts binary with arguments in workingDirectory; environment entries
+    // given here replace or (with an empty value) remove inherited ones.
+    ProgramRun(const std::string& binary, const std::vector<std::string>& arguments,
+               const std::string& workingDirectory, const std::map<std::string, std::string>& environment = {});
+    ~ProgramRun();
+
+    // Waits until standard output contains text; false on timeout or exit.
+    bool waitForOutput(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30));
+    // Waits for the process to end; its exit status, or -1000 - signal when
+    // it was killed by a signal, or -2000 on timeout (then it is killed).
+    int waitForExit(std::chrono::seconds timeout = std::chrono::seconds(30));
+
+    std::string output();
+    std::string errors();
+
+private:
+    void collect(int fd, std::string& into);
+
+    pid_t pid = -1;
+    int outFd = -1;
+    int errFd = -1;
+    std::mutex mutex;
+    std::string out;
+    std::string err;
+    std::thread outReader;
+    std::thread errReader;
+    int exitStatus = 0;
+    bool exited = false;
+};
+
+// Runs a shell command; its standard output, trimmed of the final newline.
+std::string runCommand(const std::string& command, int* status = nullptr);
+
+// xdotool: the id of the window with exactly this title (0 on timeout).
+unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(30));
+
+// Focuses the window and types the keys (X keysym names, e.g. "a", "F1",
+// "Escape") as real XTEST events, one at a time.
+void pressKeys(unsigned long window, const std::vector<std::string>& keys);
+
+// Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
+bool requestWindowClose(unsigned long window);
+
+// A screenshot of the window through ImageMagick's import: RGB rows, top
+// row first.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t pixel(int x, int y) const; // 0xRRGGBB
+};
+Screenshot takeScreenshot(unsigned long window, const std::string& path);

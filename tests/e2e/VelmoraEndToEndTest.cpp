@@ -1,0 +1,171 @@
+#include "ProgramRun.h"
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string exitMessage = "\nNow exiting the Corvane Tests.\n\n";
+const std::string vboTitle = "Velmora Version 7.0.0.0: VBO Tests";
+
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+// Each run gets an empty working directory, so anything the program writes
+// there shows up.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(display != nullptr && *display != '\0') << "the tests run under an X display";
+        directory = fs::temp_directory_path() /
+                    ("velmora-e2e-" + std::to_string(::getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        shots = fs::temp_directory_path() / ("velmora-shots-" + std::to_string(::getpid()));
+        fs::create_directories(shots);
+    }
+
+    void TearDown() override
+    {
+        fs::remove_all(directory);
+        fs::remove_all(shots);
+    }
+
+    std::unique_ptr<ProgramRun> start(const std::vector<std::string>& arguments,
+                                      const std::map<std::string, std::string>& environment = {})
+    {
+        return std::make_unique<ProgramRun>(VELMORA_BINARY, arguments, directory.string(), environment);
+    }
+
+    fs::path directory;
+    fs::path shots;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, MissingOptionValueOrHelpPrintsUsageAndExits255)
+{
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"-test"}, {"-f", "-model"}, {"-h", "-test", "1"}}) {
+        auto run = start(arguments);
+        EXPECT_EQ(255, run->waitForExit());
+        EXPECT_EQ(usageText(VELMORA_BINARY), run->errors());
+        EXPECT_EQ("", run->output());
+    }
+}
+
+TEST_F(EndToEnd, NoDisplayFailsCleanly)
+{
+    auto run = start({"-test", "1"}, {{"DISPLAY", ":987"}});
+    const int status = run->waitForExit();
+    EXPECT_GT(status, 0) << "exit status, not a signal";
+    EXPECT_NE(std::string::npos, run->errors().find("freeglut")) << run->errors();
+}
+
+TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
+{
+    auto run = start({"-test", "1", "-disableMultiSample", "-unknown"});
+    const unsigned long window = findWindowByTitle(vboTitle);
+    ASSERT_NE(0ul, window) << run->errors();
+
+    // Centred at 80 % of the 1920 x 1080 test screen.
+    const std::string geometry = runCommand("xdotool getwindowgeometry " + std::to_string(window));
+    EXPECT_NE(std::string::npos, geometry.find("Position: 192,108")) << geometry;
+    EXPECT_NE(std::string::npos, geometry.find("Geometry: 1536x864")) << geometry;
+
+    ASSERT_TRUE(run->waitForOutput("Current framerate: 60.0 FPS\n")) << run->output();
+    const std::string start = run->output();
+    EXPECT_EQ(0u, start.find("\nStarting now with options:\nfullscreen:\t\t\tno\ncurrentTest:\t\t\t1\n\n"
+                             "\nOpenGL Driver Info\n==================\nvendor:   "));
+    EXPECT_NE(std::string::npos, start.find("\n\n\n" + std::string(70, '=') + "\n\n"));
+    EXPECT_NE(std::string::npos, start.find("New screenWidth: 1536\nNew screenHeight: 864\n\n"));
+
+    // The cube covers the centre on a white background.
+    Screenshot before = takeScreenshot(window, (shots / "before.ppm").string());
+    ASSERT_EQ(1536, before.width);
+    EXPECT_EQ(0xffffffu, before.pixel(5, 432));
+    EXPECT_NE(0xffffffu, before.pixel(768, 432));
+
+    pressKeys(window, {"a", "a", "b", "x", "F2", "F3", "F1", "w", "W", "u", "v", "r"});
+    const std::string keys =
+        "Toggle AutoRotate: true\n"
+        "Toggle AutoRotate: false\n"
+        "Toggle BlackOrWhiteBackground: off\n"
+        "currentVBOTest: DRAW_ELEMENTS\n"
+        "currentVBOTest: DRAW_RANGE_ELEMENTS\n"
+        "currentVBOTest: DRAW_ARRAYS\n"
+        "Toggle Wireframe: on\n"
+        "Toggle Wireframe: off\n"
+        "Toggle UI Information: off\n"
+        "Toggle VSynch: off\n"
+        "Camera reset.\n";
+    ASSERT_TRUE(run->waitForOutput("Camera reset.\n")) << run->output();
+    std::string messages;
+    std::istringstream lines(run->output());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Toggle ", 0) == 0 || line.rfind("currentVBOTest: ", 0) == 0 || line == "Camera reset.")
+            messages += line + "\n";
+    }
+    EXPECT_EQ(keys, messages);
+
+    // Black background now; the overlay is off, so the left edge is clear.
+    Screenshot after = takeScreenshot(window, (shots / "after.ppm").string());
+    ASSERT_EQ(1536, after.width);
+    EXPECT_EQ(0x000000u, after.pixel(5, 432));
+    EXPECT_NE(0x000000u, after.pixel(768, 432));
+
+    pressKeys(window, {"Escape"});
+    EXPECT_EQ(0, run->waitForExit());
+    const std::string all = run->output();
+    EXPECT_EQ(1u, occurrences(all, "\nEscape pressed, now exiting Test: VBO Tests.\n\n"));
+    EXPECT_EQ(1u, occurrences(all, exitMessage));
+    EXPECT_EQ(all.size() - exitMessage.size(), all.rfind(exitMessage)) << "the exit message comes last";
+    EXPECT_TRUE(fs::is_empty(directory)) << "nothing is written in the working directory";
+}
+
+TEST_F(EndToEnd, MouseDragRotatesTheCube)
+{
+    auto run = start({"-test", "1"});
+    const unsigned long window = findWindowByTitle(vboTitle);
+    ASSERT_NE(0ul, window);
+    ASSERT_TRUE(run->waitForOutput("Current framerate: "));
+    const Screenshot before = takeScreenshot(window, (shots / "still.ppm").string());
+    const std::string id = std::to_string(window);
+    runCommand("xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id +
+               " 760 440 mousemove --window " + id + " 820 480 mouseup 1");
+    pressKeys(window, {"u"}); // a message to wait for: the drag has been handled by then
+    ASSERT_TRUE(run->waitForOutput("Toggle UI Information: off\n"));
+    const Screenshot after = takeScreenshot(window, (shots / "turned.ppm").string());
+    ASSERT_EQ(before.rgb.size(), after.rgb.size());
+    EXPECT_NE(before.rgb, after.rgb);
+    requestWindowClose(window);
+    EXPECT_EQ(0, run->waitForExit());
+}
+
+TEST_F(EndToEnd, WindowManagerCloseEndsWithStatusZero)
+{
+    auto run = start({"-test", "1"});
+    const unsigned long window = findWindowByTitle(vboTitle);
+    ASSERT_NE(0ul, window);
+    ASSERT_TRUE(run->waitForOutput("Current framerate: "));
+    ASSERT_TRUE(requestWindowClose(window));
+    EXPECT_EQ(0, run->waitForExit());
+    const std::string all = run->output();
+    EXPECT_EQ(1u, occurrences(all, exitMessage));
+    EXPECT_EQ(std::string::npos, all.find("Escape pressed"));
+    EXPECT_EQ(all.size() - exitMessage.size(), all.rfind(exitMessage));
+}
