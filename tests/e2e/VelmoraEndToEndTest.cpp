@@ -169,3 +169,59 @@ TEST_F(EndToEnd, WindowManagerCloseEndsWithStatusZero)
     EXPECT_EQ(std::string::npos, all.find("Escape pressed"));
     EXPECT_EQ(all.size() - exitMessage.size(), all.rfind(exitMessage));
 }
+
+TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
+{
+    // apitrace records every OpenGL call of the run; the dump is compared
+    // call by call.
+    const std::string trace = (shots / "vbo.trace").string();
+    auto run = std::make_unique<ProgramRun>("/usr/bin/apitrace",
+                                            std::vector<std::string>{"trace", "--api", "gl", "-o", trace,
+                                                                     VELMORA_BINARY, "-test", "1"},
+                                            directory.string());
+    const unsigned long window = findWindowByTitle(vboTitle);
+    ASSERT_NE(0ul, window) << run->errors();
+    ASSERT_TRUE(run->waitForOutput("Current framerate: "));
+    pressKeys(window, {"F2"});
+    ASSERT_TRUE(run->waitForOutput("currentVBOTest: DRAW_ELEMENTS\n"));
+    pressKeys(window, {"F3"});
+    ASSERT_TRUE(run->waitForOutput("currentVBOTest: DRAW_RANGE_ELEMENTS\n"));
+    pressKeys(window, {"Escape"});
+    ASSERT_EQ(0, run->waitForExit());
+
+    int status = 0;
+    const std::string calls = runCommand("apitrace dump --call-nos=no --color=never '" + trace +
+                                             "' | grep -E '^(glDraw|glBufferData|glDeleteBuffers)'",
+                                         &status);
+    ASSERT_EQ(0, status);
+    std::vector<std::string> draws;
+    std::vector<std::string> uploads;
+    int deletes = 0;
+    std::istringstream lines(calls);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("glDraw", 0) == 0) {
+            if (draws.empty() || draws.back() != line)
+                draws.push_back(line);
+        } else if (line.rfind("glBufferData", 0) == 0) {
+            uploads.push_back(line.substr(0, line.find(", data")));
+        } else {
+            ++deletes;
+        }
+    }
+    EXPECT_EQ((std::vector<std::string>{
+                  "glDrawArrays(mode = GL_QUADS, first = 0, count = 24)",
+                  "glDrawElements(mode = GL_TRIANGLES, count = 36, type = GL_UNSIGNED_BYTE, indices = NULL)",
+                  "glDrawRangeElements(mode = GL_TRIANGLES, start = 0, end = 12, count = 12, "
+                  "type = GL_UNSIGNED_BYTE, indices = NULL)",
+              }),
+              draws);
+    EXPECT_EQ((std::vector<std::string>{
+                  "glBufferData(target = GL_ARRAY_BUFFER, size = 288",
+                  "glBufferData(target = GL_ARRAY_BUFFER, size = 288",
+                  "glBufferData(target = GL_ARRAY_BUFFER, size = 192",
+                  "glBufferData(target = GL_ARRAY_BUFFER, size = 288",
+                  "glBufferData(target = GL_ELEMENT_ARRAY_BUFFER, size = 36",
+              }),
+              uploads);
+    EXPECT_EQ(5, deletes) << "the five buffers are deleted when the window closes";
+}
