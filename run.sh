@@ -4,7 +4,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 "$root/tools/ensure-packages.sh" build run
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$root/build" --target velmora_run_directory velmora
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
+cmake --build "$root/build" --target velmora_run_directory velmora >&2
 cd "$root/build/run"
 exec "$root/tools/with-display.sh" "$root/build/src/velmora" "$@"

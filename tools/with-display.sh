@@ -14,7 +14,9 @@ done
 echo "No X display reachable: starting Xvfb on :${number}" >&2
 Xvfb ":${number}" -screen 0 1920x1080x24 +extension GLX -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null' EXIT
+stop_xvfb() { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+trap stop_xvfb EXIT
+trap 'exit 143' INT TERM
 for _ in $(seq 100); do
     [ -e "/tmp/.X11-unix/X${number}" ] && break
     if ! kill -0 "$xvfb_pid" 2>/dev/null; then
