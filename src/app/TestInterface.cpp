@@ -29,7 +29,12 @@ TestInterface::TestInterface(int screenWidth, int screenHeight, const std::strin
     commonInitialization();
 }
 
-TestInterface::~TestInterface() = default;
+TestInterface::~TestInterface()
+{
+    // closeFunc has normally released the record already; this covers a
+    // scene deleted without its window closing (host memory only).
+    delete driverInfo;
+}
 
 void TestInterface::commonInitialization()
 {
