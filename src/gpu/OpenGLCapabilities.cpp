@@ -1,1 +1,39 @@
-// Filled in as this capability is built.
+#include "gpu/OpenGLCapabilities.h"
+
+namespace {
+
+// Core OpenGL 3.2 made geometry shaders part of the API.
+constexpr float geometryShaderCoreVersion = 3.2f;
+
+} // namespace
+
+bool geometryShadersAvailable(const OpenGLDriverInfo& info, const DriverExtensionFlags& flags)
+{
+    return info.supportsGLSL330
+        && (flags.geometryShader4 || parseOpenGLVersionNumber(info.version) >= geometryShaderCoreVersion);
+}
+
+bool geometryShadersAvailable(const OpenGLDriverInfo& info)
+{
+    return geometryShadersAvailable(info, currentDriverExtensionFlags());
+}
+
+bool tessellationShadersAvailable(const OpenGLDriverInfo& info, const DriverExtensionFlags& flags)
+{
+    return info.supportsGLSL420 && flags.tessellationShader;
+}
+
+bool tessellationShadersAvailable(const OpenGLDriverInfo& info)
+{
+    return tessellationShadersAvailable(info, currentDriverExtensionFlags());
+}
+
+bool geometryProgramParametersApply(const OpenGLDriverInfo& info, const DriverExtensionFlags& flags)
+{
+    return flags.geometryShader4 && !info.isIntel;
+}
+
+bool geometryProgramParametersApply(const OpenGLDriverInfo& info)
+{
+    return geometryProgramParametersApply(info, currentDriverExtensionFlags());
+}
