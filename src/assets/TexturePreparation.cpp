@@ -1,0 +1,153 @@
+#include "assets/TexturePreparation.h"
+
+#include <IL/ilu.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace {
+
+// A new image holding a copy of source, bound; nothing when copying fails.
+std::optional<ILuint> copyImage(ILuint source)
+{
+    ILuint copy = 0;
+    ilGenImages(1, &copy);
+    ilBindImage(copy);
+    if (ilCopyImage(source) == IL_TRUE)
+        return copy;
+    ilDeleteImages(1, &copy);
+    return std::nullopt;
+}
+
+bool hasPalette()
+{
+    return ilGetPalette() != nullptr && ilGetInteger(IL_PALETTE_NUM_COLS) != 0
+        && ilGetInteger(IL_PALETTE_TYPE) != IL_PAL_NONE;
+}
+
+// Scales the bound image, with nearest-neighbour sampling for index images
+// (blending indices would invent colours), and puts the caller's ILU filter
+// back whatever happens.
+bool scaleImage(int width, int height, bool colourIndexSource)
+{
+    const ILint previousFilter = iluGetInteger(ILU_FILTER);
+    iluImageParameter(ILU_FILTER, colourIndexSource ? ILU_NEAREST : ILU_BILINEAR);
+    const bool scaled = iluScale(ILuint(width), ILuint(height), 1) == IL_TRUE;
+    iluImageParameter(ILU_FILTER, ILenum(previousFilter));
+    return scaled;
+}
+
+} // namespace
+
+int nextPowerOfTwo(int n)
+{
+    int power = 1;
+    while (power < n && power < (1 << 30))
+        power <<= 1;
+    return power;
+}
+
+TextureSizePlan planTextureSize(int width, int height, int maxTextureWidth, int maxTextureHeight)
+{
+    const int powerWidth = nextPowerOfTwo(width);
+    const int powerHeight = nextPowerOfTwo(height);
+    const bool resize = powerWidth != width || powerHeight != height || width > maxTextureWidth
+        || height > maxTextureHeight;
+    if (!resize)
+        return {false, width, height};
+    return {true, std::min(powerWidth, maxTextureWidth), std::min(powerHeight, maxTextureHeight)};
+}
+
+std::string texturePath(const std::string& texturesDirectory, const std::string& textureFileName)
+{
+    return texturesDirectory + textureFileName;
+}
+
+std::string textureFailureMessage(const std::string& call, const std::string& path)
+{
+    return "Error occurred with " + call + "('" + path + "') in prepareTexture().\nNow aborting loading texture '"
+        + path + "'.";
+}
+
+std::string textureSuccessMessage(const std::string& path)
+{
+    return "\nprepareTexture('" + path + "') initialized ok.\n";
+}
+
+std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, int maxTextureHeight)
+{
+    ilBindImage(image);
+    const bool colourIndexSource = ilGetInteger(IL_IMAGE_FORMAT) == IL_COLOUR_INDEX;
+    const TextureSizePlan plan = planTextureSize(ilGetInteger(IL_IMAGE_WIDTH), ilGetInteger(IL_IMAGE_HEIGHT),
+                                                 maxTextureWidth, maxTextureHeight);
+
+    std::optional<ILuint> workingCopy;
+    if (hasPalette()) {
+        const ILenum baseFormat = ILenum(ilGetInteger(IL_PALETTE_BASE_TYPE));
+        workingCopy = copyImage(image);
+        // Converting to the palette's own format expands the indices and
+        // drops the palette.
+        if (!workingCopy || ilConvertImage(baseFormat, IL_UNSIGNED_BYTE) != IL_TRUE) {
+            if (workingCopy)
+                ilDeleteImages(1, &*workingCopy);
+            return std::nullopt;
+        }
+    }
+
+    if (plan.resize) {
+        if (!workingCopy) {
+            workingCopy = copyImage(image);
+            if (!workingCopy)
+                return std::nullopt;
+        }
+        if (!scaleImage(plan.width, plan.height, colourIndexSource)) {
+            ilDeleteImages(1, &*workingCopy);
+            return std::nullopt;
+        }
+    }
+
+    const ILuint result = workingCopy.value_or(image);
+    ilBindImage(result);
+    iluFlipImage();
+    return result;
+}
+
+void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName,
+                    int maxTextureWidth, int maxTextureHeight, GLuint& textureID)
+{
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    const std::string path = texturePath(texturesDirectory, textureFileName);
+
+    std::optional<ILuint> upload;
+    if (ilLoadImage(path.c_str()) != IL_TRUE) {
+        std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
+    } else if (ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) != IL_TRUE) {
+        std::cout << textureFailureMessage("ilConvertImage", path) << std::endl;
+    } else {
+        upload = makeTextureCompliant(image, maxTextureWidth, maxTextureHeight);
+    }
+
+    if (upload) {
+        ilBindImage(*upload);
+        glGenTextures(1, &textureID);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textureID);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLfloat(GL_REPEAT));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLfloat(GL_REPEAT));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // DevIL's format constants equal OpenGL's, and after the conversion
+        // the bytes per pixel (4) is a valid internal format.
+        glTexImage2D(GL_TEXTURE_2D, 0, ilGetInteger(IL_IMAGE_BPP), ilGetInteger(IL_IMAGE_WIDTH),
+                     ilGetInteger(IL_IMAGE_HEIGHT), 0, GLenum(ilGetInteger(IL_IMAGE_FORMAT)), GL_UNSIGNED_BYTE,
+                     ilGetData());
+        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        std::cout << textureSuccessMessage(path) << std::endl;
+        if (*upload != image)
+            ilDeleteImages(1, &*upload);
+    }
+    ilDeleteImages(1, &image);
+}

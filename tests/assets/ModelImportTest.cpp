@@ -1,0 +1,344 @@
+#include "assets/ModelImport.h"
+#include "assets/ModelLoaderDescriptor.h"
+
+#include "AssetFixtures.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+using asset_fixtures::captureStdout;
+using asset_fixtures::TemporaryDirectory;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// An axis-aligned cube of six quads from min with the given side.
+std::string cubeObj(Vector3f min, float side)
+{
+    std::ostringstream obj;
+    for (int corner = 0; corner < 8; ++corner)
+        obj << "v " << min[0] + side * float(corner & 1) << " " << min[1] + side * float((corner >> 1) & 1) << " "
+            << min[2] + side * float((corner >> 2) & 1) << "\n";
+    obj << "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
+    return obj.str();
+}
+
+const char* const twoTrianglesObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n";
+const char* const triangleAndQuadObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 5\nf 1 2 3 4\n";
+const char* const pointsAndLinesObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\np 1 2\np 3\nl 1 2 3\nl 3 4\n";
+
+// Two triangles with red, green and blue corners.
+const char* const coloredPly = "ply\nformat ascii 1.0\nelement vertex 4\n"
+                               "property float x\nproperty float y\nproperty float z\n"
+                               "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+                               "element face 2\nproperty list uchar int vertex_indices\nend_header\n"
+                               "0 0 0 255 0 0\n1 0 0 0 255 0\n1 1 0 0 0 255\n0 1 0 255 0 0\n"
+                               "3 0 1 2\n3 0 2 3\n";
+
+// One unit triangle, placed by a parent (+10 x) and child (+5 y) node and
+// referenced again by a second node (-3 z).
+const char* const hierarchyDae = R"(<?xml version="1.0" encoding="utf-8"?>
+<COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
+  <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
+  <library_geometries>
+    <geometry id="tri" name="tri"><mesh>
+      <source id="tri-positions">
+        <float_array id="tri-positions-array" count="9">0 0 0 1 0 0 0 1 0</float_array>
+        <technique_common><accessor source="#tri-positions-array" count="3" stride="3">
+          <param name="X" type="float"/><param name="Y" type="float"/><param name="Z" type="float"/>
+        </accessor></technique_common>
+      </source>
+      <vertices id="tri-vertices"><input semantic="POSITION" source="#tri-positions"/></vertices>
+      <triangles count="1"><input semantic="VERTEX" source="#tri-vertices" offset="0"/><p>0 1 2</p></triangles>
+    </mesh></geometry>
+  </library_geometries>
+  <library_visual_scenes>
+    <visual_scene id="Scene" name="Scene">
+      <node id="parent" name="parent"><translate>10 0 0</translate>
+        <node id="child" name="child"><translate>0 5 0</translate><instance_geometry url="#tri"/></node>
+      </node>
+      <node id="other" name="other"><translate>0 0 -3</translate><instance_geometry url="#tri"/></node>
+    </visual_scene>
+  </library_visual_scenes>
+  <scene><instance_visual_scene url="#Scene"/></scene>
+</COLLADA>
+)";
+
+// A binary PLY whose header promises four vertices and a face but whose
+// data stops in the second vertex.
+std::string truncatedPly()
+{
+    std::string ply = "ply\nformat binary_little_endian 1.0\nelement vertex 4\n"
+                      "property float x\nproperty float y\nproperty float z\n"
+                      "element face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    ply += std::string(12 + 5, '\0');
+    return ply;
+}
+
+std::string binaryGarbage()
+{
+    std::string bytes;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 4096; ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes.push_back(char(state >> 24));
+    }
+    return bytes;
+}
+
+class ModelImport : public ::testing::Test {
+protected:
+    void SetUp() override { unsetenv("MODEL_IS_BROKEN"); }
+    void TearDown() override { unsetenv("MODEL_IS_BROKEN"); }
+
+    // Loads a fixture into model; the output of the call goes to out.
+    bool load(const std::string& name, const std::string& content)
+    {
+        const std::string path = directory.write(name, content);
+        bool loaded = false;
+        out = captureStdout([&] { loaded = loadModel(path, model, [this] { ++frontFaceCalls; }); });
+        return loaded;
+    }
+
+    static std::set<std::uint32_t> keys(const ModelArrayMap& arrays)
+    {
+        std::set<std::uint32_t> sizes;
+        for (const auto& entry : arrays)
+            sizes.insert(entry.first);
+        return sizes;
+    }
+
+    // What loadModel prints after Assimp's own log.
+    std::string successTail(const std::string& name) const
+    {
+        const std::string marker = "\nloadModel('" + directory.path(name) + "') initialized ok.\n\n";
+        const std::size_t at = out.find(marker);
+        return at == std::string::npos ? "<no success message>" : out.substr(at + marker.size());
+    }
+
+    TemporaryDirectory directory;
+    ModelArrays model;
+    std::string out;
+    int frontFaceCalls = 0;
+};
+
+TEST_F(ModelImport, TrianglesOnlyGetGeneratedNormalsAndOneStatisticsBlock)
+{
+    ASSERT_TRUE(load("square.obj", twoTrianglesObj));
+
+    EXPECT_EQ(std::set<std::uint32_t>{3}, keys(model.modelVertices));
+    EXPECT_EQ(std::set<std::uint32_t>{3}, keys(model.modelNormals));
+    EXPECT_TRUE(model.modelColors.empty());
+    EXPECT_EQ(2, model.totalFaces);
+    EXPECT_EQ(6, model.totalVertices);
+    EXPECT_EQ(18u, model.modelVertices[3].size());
+    EXPECT_EQ(18u, model.modelNormals[3].size());
+    for (std::size_t i = 2; i < model.modelNormals[3].size(); i += 3)
+        EXPECT_FLOAT_EQ(1.0f, model.modelNormals[3][i]); // the square faces +z
+    EXPECT_EQ("Model has primitives of type GL_TRIANGLES with 6 vertices.\nThe vertex stride is 3 (2 triangles).\n\n"
+              "Model has associated normals with 6 normals.\nThe normal stride is 3 (2 normals per primitive).\n\n",
+              successTail("square.obj"));
+    // Assimp's log goes to standard output and to the file beside the model.
+    EXPECT_THAT(out, HasSubstr("Wavefront Object Importer"));
+    std::ifstream log(directory.path("square.obj_log.txt"));
+    const std::string logText((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(logText, HasSubstr("Wavefront Object Importer"));
+}
+
+TEST_F(ModelImport, QuadsStayPolygonsBesideTriangles)
+{
+    ASSERT_TRUE(load("mixed.obj", triangleAndQuadObj));
+
+    EXPECT_EQ((std::set<std::uint32_t>{3, 4}), keys(model.modelVertices));
+    EXPECT_EQ(9u, model.modelVertices[3].size());
+    EXPECT_EQ(12u, model.modelVertices[4].size());
+    EXPECT_EQ(2, model.totalFaces);
+    EXPECT_EQ(7, model.totalVertices);
+    EXPECT_THAT(successTail("mixed.obj"),
+                HasSubstr("Model has primitives of type GL_POLYGON with 4 vertices.\n"
+                          "The vertex stride is 4 (1 polygons).\n\n"));
+}
+
+TEST_F(ModelImport, PointsAndLinesHaveNoNormals)
+{
+    ASSERT_TRUE(load("wire.obj", pointsAndLinesObj));
+
+    EXPECT_EQ((std::set<std::uint32_t>{1, 2}), keys(model.modelVertices));
+    EXPECT_TRUE(model.modelNormals.empty());
+    EXPECT_EQ(9u, model.modelVertices[1].size());
+    EXPECT_EQ(18u, model.modelVertices[2].size());
+    EXPECT_EQ("Model has primitives of type GL_POINTS with 3 vertices.\nThe vertex stride is 1 (3 points).\n\n"
+              "Model has primitives of type GL_LINES with 6 vertices.\nThe vertex stride is 2 (3 lines).\n\n",
+              successTail("wire.obj"));
+}
+
+TEST_F(ModelImport, VertexColoursFillFourFloatsPerCorner)
+{
+    ASSERT_TRUE(load("colored.ply", coloredPly));
+
+    ASSERT_EQ(std::set<std::uint32_t>{3}, keys(model.modelColors));
+    const std::vector<float>& colors = model.modelColors[3];
+    const std::vector<float>& positions = model.modelVertices[3];
+    ASSERT_EQ(24u, colors.size());
+    // Each corner keeps its vertex's colour: red at x == y, green at (1, 0), blue at (1, 1).
+    for (std::size_t corner = 0; corner < 6; ++corner) {
+        const float x = positions[corner * 3], y = positions[corner * 3 + 1];
+        const Vector3f expected = x == y && x == 1.0f ? Vector3f{0, 0, 1}
+            : x == 1.0f                                 ? Vector3f{0, 1, 0}
+                                                        : Vector3f{1, 0, 0};
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_FLOAT_EQ(expected[channel], colors[corner * 4 + channel]) << "corner " << corner;
+        EXPECT_FLOAT_EQ(1.0f, colors[corner * 4 + 3]);
+    }
+    EXPECT_THAT(successTail("colored.ply"),
+                HasSubstr("Model has associated colors with 6 colors.\nThe color stride is 4 (2 colors per primitive).\n"));
+}
+
+TEST_F(ModelImport, NodeTransformsMoveTheBoxButNotThePositions)
+{
+    ASSERT_TRUE(load("hierarchy.dae", hierarchyDae));
+
+    // Once per node reference, positions as stored in the mesh.
+    EXPECT_EQ(2, model.totalFaces);
+    ASSERT_EQ(18u, model.modelVertices[3].size());
+    for (float coordinate : model.modelVertices[3]) {
+        EXPECT_GE(coordinate, 0.0f);
+        EXPECT_LE(coordinate, 1.0f);
+    }
+    EXPECT_EQ((Vector3f{0, 0, -3}), model.modelBoundingBoxMin);
+    EXPECT_EQ((Vector3f{11, 6, 0}), model.modelBoundingBoxMax);
+    EXPECT_EQ((Vector3f{5.5f, 3.0f, -1.5f}), model.modelCenter);
+    EXPECT_FLOAT_EQ(10.0f / 11.0f, model.modelScale);
+}
+
+TEST_F(ModelImport, CubesScaleTheirLargestSideToTenUnits)
+{
+    const struct {
+        const char* name;
+        Vector3f min;
+        float side;
+        Vector3f center;
+        float scale;
+    } cases[] = {
+        {"unit cube", {0, 0, 0}, 1.0f, {0.5f, 0.5f, 0.5f}, 10.0f},
+        {"half cube", {-0.25f, -0.25f, -0.25f}, 0.5f, {0, 0, 0}, 20.0f},
+    };
+    for (const auto& c : cases) {
+        model = ModelArrays{};
+        ASSERT_TRUE(load("cube.obj", cubeObj(c.min, c.side))) << c.name;
+        EXPECT_EQ(c.center, model.modelCenter) << c.name;
+        EXPECT_FLOAT_EQ(c.scale, model.modelScale) << c.name;
+        EXPECT_EQ(std::set<std::uint32_t>{4}, keys(model.modelVertices)) << c.name;
+        EXPECT_EQ(6, model.totalFaces) << c.name;
+    }
+}
+
+TEST_F(ModelImport, LoadsAccumulateAndEachFitCoversTheLastTwoBoxes)
+{
+    ASSERT_TRUE(load("a.obj", cubeObj({0, 0, 0}, 1)));
+    ASSERT_TRUE(load("b.obj", cubeObj({2, 0, 0}, 1)));
+    EXPECT_EQ(12, model.totalFaces);
+    EXPECT_EQ(48, model.totalVertices);
+    EXPECT_EQ(48u * 3, model.modelVertices[4].size());
+    EXPECT_EQ((Vector3f{1.5f, 0.5f, 0.5f}), model.modelCenter);
+    EXPECT_FLOAT_EQ(10.0f / 3.0f, model.modelScale);
+    // The statistics describe everything loaded so far.
+    EXPECT_THAT(successTail("b.obj"), HasSubstr("GL_POLYGON with 48 vertices"));
+
+    ASSERT_TRUE(load("c.obj", cubeObj({10, 0, 0}, 1)));
+    EXPECT_EQ(18, model.totalFaces);
+    EXPECT_EQ(72u * 3, model.modelVertices[4].size());
+    // The first cube no longer counts: only b's and c's boxes.
+    EXPECT_EQ((Vector3f{6.5f, 0.5f, 0.5f}), model.modelCenter);
+    EXPECT_FLOAT_EQ(10.0f / 9.0f, model.modelScale);
+    EXPECT_EQ((Vector3f{10, 0, 0}), model.modelBoundingBoxMin);
+}
+
+TEST_F(ModelImport, BadFilesFailCleanlyAndLeaveEverythingAsItWas)
+{
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty.obj", ""},
+        {"truncated.ply", truncatedPly()},
+        {"garbage.ply", binaryGarbage()},
+        {"garbage.obj", binaryGarbage()},
+    };
+    ASSERT_TRUE(load("good.obj", triangleAndQuadObj));
+    const ModelArrays before = model;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(load(c.name, c.content)) << c.name;
+        const std::string path = directory.path(c.name);
+        EXPECT_THAT(out, HasSubstr("Error occurred with loadModel().\nNow aborting loading model '" + path + "'.\n"))
+            << c.name;
+        EXPECT_THAT(out, Not(HasSubstr("initialized ok"))) << c.name;
+        EXPECT_TRUE(std::filesystem::exists(path + "_log.txt")) << c.name;
+        EXPECT_EQ(before.modelVertices, model.modelVertices) << c.name;
+        EXPECT_EQ(before.modelNormals, model.modelNormals) << c.name;
+        EXPECT_EQ(before.totalFaces, model.totalFaces) << c.name;
+        EXPECT_EQ(before.totalVertices, model.totalVertices) << c.name;
+        EXPECT_EQ(before.modelBoundingBoxMin, model.modelBoundingBoxMin) << c.name;
+        EXPECT_EQ(before.modelBoundingBoxMax, model.modelBoundingBoxMax) << c.name;
+        EXPECT_EQ(before.modelCenter, model.modelCenter) << c.name;
+        EXPECT_EQ(before.modelScale, model.modelScale) << c.name;
+    }
+    const std::string missing = directory.path("none.obj");
+    out = captureStdout([&] { EXPECT_FALSE(loadModel(missing, model, [] {})); });
+    EXPECT_THAT(out, HasSubstr("Error occurred with loadModel().\nNow aborting loading model '" + missing + "'.\n"));
+    EXPECT_EQ(before.totalFaces, model.totalFaces);
+}
+
+TEST_F(ModelImport, ModelIsBrokenSetEvenEmptyCallsTheFrontFaceHookAfterSuccessOnly)
+{
+    const struct {
+        const char* name;
+        const char* value; // null: unset
+        const char* file;
+        std::string content;
+        int calls;
+    } cases[] = {
+        {"unset", nullptr, "a.obj", twoTrianglesObj, 0},
+        {"set empty", "", "a.obj", twoTrianglesObj, 1},
+        {"set to a value", "1", "a.obj", twoTrianglesObj, 1},
+        {"set, but the load fails", "", "bad.obj", "", 0},
+    };
+    for (const auto& c : cases) {
+        if (c.value != nullptr)
+            setenv("MODEL_IS_BROKEN", c.value, 1);
+        else
+            unsetenv("MODEL_IS_BROKEN");
+        frontFaceCalls = 0;
+        load(c.file, c.content);
+        EXPECT_EQ(c.calls, frontFaceCalls) << c.name;
+    }
+}
+
+TEST_F(ModelImport, AModelListGoesOnAfterABrokenModel)
+{
+    directory.write("Models/broken.obj", "");
+    directory.write("Models/good.obj", twoTrianglesObj);
+    directory.write("Models/list.tsr", "# broken first\nbroken.obj\ngood.obj\n");
+    std::vector<bool> results;
+    out = captureStdout([&] {
+        loadModels(directory.path("Models/"), "unused", "list.tsr",
+                   [&](const std::string& path) { results.push_back(loadModel(path, model, [] {})); });
+    });
+    EXPECT_THAT(results, ElementsAre(false, true));
+    EXPECT_EQ(2, model.totalFaces);
+    const std::size_t failure = out.find("Now aborting loading model '" + directory.path("Models/broken.obj"));
+    const std::size_t next = out.find("Now loading file: " + directory.path("Models/good.obj") + "\n\n");
+    EXPECT_NE(std::string::npos, failure);
+    EXPECT_NE(std::string::npos, next);
+    EXPECT_LT(failure, next);
+}
+
+} // namespace
