@@ -1,0 +1,61 @@
+#pragma once
+// The abstract base of the system's GLSL programs: one OpenGL program
+// object with its preamble and library set, linked with the checks and
+// parameters a geometry stage needs, and a cache of uniform locations so
+// that each uniform name costs one location query in the program's life.
+// Compile and link status are not read here.
+
+#include "gpu/OpenGLDriverInfo.h"
+#include "shaders/ShaderLibrarySet.h"
+#include "shaders/ShaderPreamble.h"
+
+#include <GL/glew.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Velmora {
+
+class OpenGLShaderProgram {
+public:
+    // Creates the program object; needs a current context. The record must
+    // outlive the program.
+    explicit OpenGLShaderProgram(OpenGLDriverInfo* driverInfo);
+
+    // Writes the preamble, adds the libraries and links; returns glGetError
+    // read right after linking.
+    virtual GLenum loadShaderProgram() = 0;
+    // Unbinds programs, detaches and deletes the shader objects and deletes
+    // the program object; the context must still be current.
+    virtual ~OpenGLShaderProgram();
+
+    OpenGLShaderProgram(const OpenGLShaderProgram&) = delete;
+    OpenGLShaderProgram& operator=(const OpenGLShaderProgram&) = delete;
+
+    // Set a uniform of the current program through the location cache; a
+    // name the program lacks is skipped silently.
+    void setUniform1i(const std::string& name, GLint value);
+    void setUniform1f(const std::string& name, GLfloat value);
+
+    GLuint getProgramObject() const { return programObject; }
+    const ShaderLibrarySet& getShaderLibrarySet() const { return *librarySet; }
+
+protected:
+    // Links after all libraries are added. With a geometry stage the input
+    // topology must be GL_POINTS or GL_TRIANGLES and the output vertices
+    // within the driver's limit, or the program stays unlinked.
+    void linkShaderProgram(GLenum inputTopology, GLint maxOutputVertices);
+
+    OpenGLDriverInfo* driverInfo;
+    std::unique_ptr<ShaderPreamble> preamble;
+    std::unique_ptr<ShaderLibrarySet> librarySet;
+    GLuint programObject = 0;
+
+private:
+    GLint uniformLocation(const std::string& name);
+
+    std::map<std::string, GLint> uniformLocations;
+};
+
+} // namespace Velmora
