@@ -19,6 +19,28 @@ std::optional<ILuint> copyImage(ILuint source)
     return std::nullopt;
 }
 
+struct PaletteBase {
+    ILenum paletteType;
+    ILenum baseFormat;
+};
+
+// The base format of each palette type, as ilGetPalBaseType gives it. The
+// public IL_PALETTE_BASE_TYPE query of DevIL 1.7.8 answers IL_BGRA for an
+// RGB24 palette, so the table is ours.
+constexpr PaletteBase paletteBases[] = {
+    {IL_PAL_RGB24, IL_RGB},   {IL_PAL_RGB32, IL_RGBA},  {IL_PAL_RGBA32, IL_RGBA},
+    {IL_PAL_BGR24, IL_BGR},   {IL_PAL_BGR32, IL_BGRA},  {IL_PAL_BGRA32, IL_BGRA},
+};
+
+ILenum paletteBaseFormat()
+{
+    const ILenum type = ILenum(ilGetInteger(IL_PALETTE_TYPE));
+    for (const PaletteBase& entry : paletteBases)
+        if (entry.paletteType == type)
+            return entry.baseFormat;
+    return ILenum(ilGetInteger(IL_PALETTE_BASE_TYPE));
+}
+
 bool hasPalette()
 {
     return ilGetPalette() != nullptr && ilGetInteger(IL_PALETTE_NUM_COLS) != 0
@@ -83,7 +105,7 @@ std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, in
 
     std::optional<ILuint> workingCopy;
     if (hasPalette()) {
-        const ILenum baseFormat = ILenum(ilGetInteger(IL_PALETTE_BASE_TYPE));
+        const ILenum baseFormat = paletteBaseFormat();
         workingCopy = copyImage(image);
         // Converting to the palette's own format expands the indices and
         // drops the palette.

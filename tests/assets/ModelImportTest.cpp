@@ -43,8 +43,9 @@ const char* const coloredPly = "ply\nformat ascii 1.0\nelement vertex 4\n"
                                "0 0 0 255 0 0\n1 0 0 0 255 0\n1 1 0 0 0 255\n0 1 0 255 0 0\n"
                                "3 0 1 2\n3 0 2 3\n";
 
-// One unit triangle, placed by a parent (+10 x) and child (+5 y) node and
-// referenced again by a second node (-3 z).
+// One unit triangle, placed by a parent node (+10 x after scaling by 2) and
+// a child node (+5 y), and referenced again by a second node (-3 z). The
+// scale makes the order of the node matrices show in the box.
 const char* const hierarchyDae = R"(<?xml version="1.0" encoding="utf-8"?>
 <COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">
   <asset><unit name="meter" meter="1"/><up_axis>Y_UP</up_axis></asset>
@@ -62,7 +63,7 @@ const char* const hierarchyDae = R"(<?xml version="1.0" encoding="utf-8"?>
   </library_geometries>
   <library_visual_scenes>
     <visual_scene id="Scene" name="Scene">
-      <node id="parent" name="parent"><translate>10 0 0</translate>
+      <node id="parent" name="parent"><translate>10 0 0</translate><scale>2 2 2</scale>
         <node id="child" name="child"><translate>0 5 0</translate><instance_geometry url="#tri"/></node>
       </node>
       <node id="other" name="other"><translate>0 0 -3</translate><instance_geometry url="#tri"/></node>
@@ -213,10 +214,11 @@ TEST_F(ModelImport, NodeTransformsMoveTheBoxButNotThePositions)
         EXPECT_GE(coordinate, 0.0f);
         EXPECT_LE(coordinate, 1.0f);
     }
+    // The child's corners land at parent x child x p = 2p + (10, 10, 0).
     EXPECT_EQ((Vector3f{0, 0, -3}), model.modelBoundingBoxMin);
-    EXPECT_EQ((Vector3f{11, 6, 0}), model.modelBoundingBoxMax);
-    EXPECT_EQ((Vector3f{5.5f, 3.0f, -1.5f}), model.modelCenter);
-    EXPECT_FLOAT_EQ(10.0f / 11.0f, model.modelScale);
+    EXPECT_EQ((Vector3f{12, 12, 0}), model.modelBoundingBoxMax);
+    EXPECT_EQ((Vector3f{6.0f, 6.0f, -1.5f}), model.modelCenter);
+    EXPECT_FLOAT_EQ(10.0f / 12.0f, model.modelScale);
 }
 
 TEST_F(ModelImport, CubesScaleTheirLargestSideToTenUnits)
