@@ -109,7 +109,7 @@ float specularReflection(vec3 n, vec3 l, vec3 v, float shininess)
 vec4 toonLighting(vec3 eyePosition, vec3 n, vec3 v, vec4 color)
 {
     float diffuse = 0.0;
-    float specular = 0.0;
+    vec3 highlight = vec3(0.0);
     float shininess = max(gl_FrontMaterial.shininess, 1.0);
     for (int i = 0; i < gl_MaxLights; ++i) {
         if (i >= numberOfLights)
@@ -117,14 +117,12 @@ vec4 toonLighting(vec3 eyePosition, vec3 n, vec3 v, vec4 color)
         float attenuation;
         vec3 l = lightDirection(i, eyePosition, attenuation);
         float d = attenuation * diffuseReflection(n, l, v);
-        diffuse += d;
-        if (d > 0.0)
-            specular = max(specular, attenuation * blinnPhongSpecular(n, l, v, shininess));
+        diffuse += d * dot(gl_LightSource[i].diffuse.rgb, vec3(1.0 / 3.0));
+        if (d > 0.0 && attenuation * blinnPhongSpecular(n, l, v, shininess) > 0.5)
+            highlight = max(highlight, gl_LightSource[i].specular.rgb);
     }
     float band = (floor(clamp(diffuse, 0.0, 1.0) * (TOON_BANDS - 1.0) + 0.5) + 1.0) / TOON_BANDS;
-    vec3 result = color.rgb * band;
-    if (specular > 0.5)
-        result += gl_FrontMaterial.specular.rgb;
+    vec3 result = color.rgb * band + highlight * gl_FrontMaterial.specular.rgb;
     return vec4(clamp(result, 0.0, 1.0), color.a);
 }
 
