@@ -133,45 +133,43 @@ void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::funct
     glPopMatrix();
 }
 
-void enableMultisampling(bool useMultisample, bool isNvidia)
+namespace {
+
+// Both switches touch the same states and hints; only the direction and the
+// hint value differ. Switching off always disables GL_MULTISAMPLE, even when
+// it was never requested, so an off-screen pass never samples.
+void switchMultisampling(bool on, bool useMultisample, bool isNvidia)
 {
+    const auto set = [on](GLenum capability) { on ? glEnable(capability) : glDisable(capability); };
+    const GLenum hint = on ? GL_NICEST : GL_FASTEST;
+    if (useMultisample || !on)
+        set(GL_MULTISAMPLE);
+    set(GL_POINT_SMOOTH);
+    set(GL_LINE_SMOOTH);
     if (useMultisample)
-        glEnable(GL_MULTISAMPLE);
-    glEnable(GL_POINT_SMOOTH);
-    glEnable(GL_LINE_SMOOTH);
+        set(GL_POLYGON_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, hint);
+    glHint(GL_LINE_SMOOTH_HINT, hint);
     if (useMultisample)
-        glEnable(GL_POLYGON_SMOOTH);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    if (useMultisample)
-        glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
-    glHint(GL_FOG_HINT, GL_NICEST);
-    glHint(GL_GENERATE_MIPMAP_HINT, GL_NICEST);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        glHint(GL_POLYGON_SMOOTH_HINT, hint);
+    glHint(GL_FOG_HINT, hint);
+    glHint(GL_GENERATE_MIPMAP_HINT, hint);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, hint);
     if (isNvidia) {
         if (useMultisample)
-            glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_NICEST);
-        glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_NICEST);
+            glHint(GL_MULTISAMPLE_FILTER_HINT_NV, hint);
+        glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, hint);
     }
+}
+
+} // namespace
+
+void enableMultisampling(bool useMultisample, bool isNvidia)
+{
+    switchMultisampling(true, useMultisample, isNvidia);
 }
 
 void disableMultisampling(bool useMultisample, bool isNvidia)
 {
-    glDisable(GL_MULTISAMPLE);
-    glDisable(GL_POINT_SMOOTH);
-    glDisable(GL_LINE_SMOOTH);
-    if (useMultisample)
-        glDisable(GL_POLYGON_SMOOTH);
-    glHint(GL_POINT_SMOOTH_HINT, GL_FASTEST);
-    glHint(GL_LINE_SMOOTH_HINT, GL_FASTEST);
-    if (useMultisample)
-        glHint(GL_POLYGON_SMOOTH_HINT, GL_FASTEST);
-    glHint(GL_FOG_HINT, GL_FASTEST);
-    glHint(GL_GENERATE_MIPMAP_HINT, GL_FASTEST);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
-    if (isNvidia) {
-        if (useMultisample)
-            glHint(GL_MULTISAMPLE_FILTER_HINT_NV, GL_FASTEST);
-        glHint(GL_FRAGMENT_SHADER_DERIVATIVE_HINT, GL_FASTEST);
-    }
+    switchMultisampling(false, useMultisample, isNvidia);
 }
