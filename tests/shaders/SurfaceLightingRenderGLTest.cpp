@@ -237,6 +237,63 @@ TEST_F(LightingModels, OrenNayarChangesTheDiffuseFalloff)
         << falloff(lambert) << " against " << falloff(orenNayar);
 }
 
+TEST_F(LightingModels, OutlineColourFogTexturingAndOpacity)
+{
+    OpenGLShaderSurfaceLightingModels program(&driver(), false, false);
+    // A 2 x 2 texture of green and blue texels.
+    const std::uint8_t texels[16] = {0, 255, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 255, 0, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    const GLfloat fogColour[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    glFogfv(GL_FOG_COLOR, fogColour);
+    glFogf(GL_FOG_DENSITY, 0.5f);
+
+    const auto surface = [](const Frame& f, const std::function<bool(const std::uint8_t*)>& holds) {
+        int count = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x)
+                count += !f.background(x, y) && holds(f.at(x, y));
+        }
+        return count;
+    };
+    const auto near = [](int value, int expected) { return std::abs(value - expected) <= 1; };
+    const struct {
+        const char* name;
+        void (*set)(SurfaceLightingUniforms&);
+        std::function<bool(const std::uint8_t*)> everyPixel; // of the surface
+        std::function<bool(const std::uint8_t*)> somePixels; // at least 100
+    } cases[] = {
+        {"EnforcedColourIsUnlit", [](SurfaceLightingUniforms& v) { v.enforceColor = 1; },
+         [&](const std::uint8_t* p) { return near(p[0], 204) && near(p[1], 77) && near(p[2], 51); }, nullptr},
+        {"FogTurnsTowardsTheFogColour", [](SurfaceLightingUniforms& v) { v.fog = 1; },
+         [](const std::uint8_t* p) { return p[2] > p[0]; }, nullptr},
+        {"OpacityScalesAlpha", [](SurfaceLightingUniforms& v) { v.opacity = 0.5f; },
+         [&](const std::uint8_t* p) { return near(p[3], 128); }, nullptr},
+        {"DecalShowsTheTexture", [](SurfaceLightingUniforms& v) { v.texturing = 1; v.sphericalMapping = 1; },
+         [](const std::uint8_t* p) { return p[0] < 64; }, [](const std::uint8_t* p) { return p[2] > p[1] + 40; }},
+        {"ModulateMultipliesTheColour",
+         [](SurfaceLightingUniforms& v) { v.texturing = 1; v.sphericalMapping = 1; v.environmentMapping = 1; },
+         [](const std::uint8_t* p) { return p[0] < 64 && p[2] < 64; }, [](const std::uint8_t* p) { return p[1] > 20; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfaceLightingUniforms values = model(1);
+        c.set(values);
+        const Frame frame = drawLighting(program, values, false);
+        const int surfacePixels = surface(frame, [](const std::uint8_t*) { return true; });
+        ASSERT_GT(surfacePixels, 500);
+        EXPECT_EQ(surfacePixels, surface(frame, c.everyPixel));
+        if (c.somePixels) {
+            EXPECT_GT(surface(frame, c.somePixels), 100);
+        }
+    }
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(LightingModels, GeometryStageShrinksTrianglesAndAddsNormals)
 {
     if (!geometryShadersAvailable(driver()))
