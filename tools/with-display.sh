@@ -12,7 +12,9 @@ while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
     number=$((number + 1))
 done
 echo "No X display reachable: starting Xvfb on :${number}" >&2
-Xvfb ":${number}" -screen 0 1920x1080x24 +extension GLX -nolisten tcp >/dev/null 2>&1 &
+# -noreset: by default the server resets when its last client leaves and
+# refuses connections meanwhile, which breaks the next test that starts.
+Xvfb ":${number}" -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 stop_xvfb() { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
 trap stop_xvfb EXIT

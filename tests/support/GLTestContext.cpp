@@ -20,7 +20,6 @@ bool ensureContext(std::string* whyNot)
         if (display == nullptr) {
             failure = "cannot open X display '" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "'";
         } else {
-            XCloseDisplay(display);
             int argc = 1;
             char name[] = "velmora-gl-test";
             char* argv[] = {name, nullptr};
@@ -29,6 +28,9 @@ bool ensureContext(std::string* whyNot)
             glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
             glutInitWindowSize(windowSize, windowSize);
             glutCreateWindow("velmora GL test");
+            // Closed only now: were it the server's last client, a server
+            // started without -noreset would reset and refuse freeglut.
+            XCloseDisplay(display);
             GLenum status = glewInit();
             if (status == GLEW_OK)
                 status = glxewInit();
