@@ -164,7 +164,7 @@ unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds t
     while (std::chrono::steady_clock::now() < end) {
         // Anchored so the title must match whole; the regex metacharacters
         // in our titles are only "." which matches itself too.
-        const std::string ids = runCommand("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        const std::string ids = runCommand("timeout 5 xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
         if (!ids.empty())
             return std::strtoul(ids.substr(0, ids.find('\n')).c_str(), nullptr, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -174,9 +174,11 @@ unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds t
 
 void pressKeys(unsigned long window, const std::vector<std::string>& keys)
 {
-    runCommand("xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
+    // --sync waits for the focus to arrive; bounded, so a lost focus fails
+    // the test instead of hanging it.
+    runCommand("timeout 5 xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
     for (const std::string& key : keys) {
-        runCommand("xdotool key " + key);
+        runCommand("timeout 5 xdotool key " + key);
         // One key per frame at least, so each message belongs to one press.
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
@@ -210,7 +212,7 @@ std::uint32_t Screenshot::pixel(int x, int y) const
 Screenshot takeScreenshot(unsigned long window, const std::string& path)
 {
     Screenshot shot;
-    runCommand("import -window " + std::to_string(window) + " -depth 8 'ppm:" + path + "' 2>/dev/null");
+    runCommand("timeout 20 import -window " + std::to_string(window) + " -depth 8 'ppm:" + path + "' 2>/dev/null");
     std::ifstream file(path, std::ios::binary);
     std::string magic;
     int maxValue = 0;

@@ -83,7 +83,7 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     ASSERT_NE(0ul, window) << run->errors();
 
     // Centred at 80 % of the 1920 x 1080 test screen.
-    const std::string geometry = runCommand("xdotool getwindowgeometry " + std::to_string(window));
+    const std::string geometry = runCommand("timeout 5 xdotool getwindowgeometry " + std::to_string(window));
     EXPECT_NE(std::string::npos, geometry.find("Position: 192,108")) << geometry;
     EXPECT_NE(std::string::npos, geometry.find("Geometry: 1536x864")) << geometry;
 
@@ -145,7 +145,7 @@ TEST_F(EndToEnd, MouseDragRotatesTheCube)
     ASSERT_TRUE(run->waitForOutput("Current framerate: "));
     const Screenshot before = takeScreenshot(window, (shots / "still.ppm").string());
     const std::string id = std::to_string(window);
-    runCommand("xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id +
+    runCommand("timeout 10 xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id +
                " 760 440 mousemove --window " + id + " 820 480 mouseup 1");
     pressKeys(window, {"u"}); // a message to wait for: the drag has been handled by then
     ASSERT_TRUE(run->waitForOutput("Toggle UI Information: off\n"));
