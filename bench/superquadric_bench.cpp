@@ -7,6 +7,7 @@
 #include "geometry/SuperQuadricShapesProducer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <fstream>
 #include <iomanip>
@@ -115,6 +116,28 @@ double timeProducer(const SuperQuadricShapeSet& set, std::vector<double>& vertic
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
+// The same fixed arithmetic on `threads` threads at once, in seconds: the
+// speed-up this machine itself allows. Two virtual processors that share a
+// physical core, or a busy host, give well under 2.
+double timeFixedWork(unsigned threads)
+{
+    const auto work = [] {
+        volatile double sink = 0.0;
+        double sum = 0.0;
+        for (int i = 0; i < 20000000; ++i)
+            sum += std::sin(i * 1e-7) * std::cos(i * 1e-7);
+        sink = sum;
+        (void)sink;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<boost::thread> running;
+    for (unsigned i = 0; i < threads; ++i)
+        running.emplace_back(work);
+    for (boost::thread& thread : running)
+        thread.join();
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
 } // namespace
 
 int main()
@@ -145,6 +168,16 @@ int main()
         single = run == 0 ? one : std::min(single, one);
         all = run == 0 ? many : std::min(all, many);
     }
+    double ceilingOne = 0.0;
+    double ceilingAll = 0.0;
+    for (int run = 0; run < runs; ++run) {
+        const double one = timeFixedWork(1);
+        const double many = timeFixedWork(processors);
+        ceilingOne = run == 0 ? one : std::min(ceilingOne, one);
+        ceilingAll = run == 0 ? many : std::min(ceilingAll, many);
+    }
+    std::cout << std::fixed << std::setprecision(2) << "machine ceiling (the same work on every processor at once, best of "
+              << runs << "): " << processors * ceilingOne / ceilingAll << std::endl;
     std::cout << std::fixed << std::setprecision(3) << "producer at 50 slices, 20 repetitions (best of " << runs
               << "): 1 worker " << single << " s, " << processors << " workers " << all << " s" << std::endl;
     std::cout << "producer speed-up: " << std::setprecision(2) << single / all << std::endl;
