@@ -61,6 +61,12 @@ void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutpu
     glLinkProgram(programObject);
 }
 
+void OpenGLShaderProgram::cacheUniformLocations(const std::vector<const char*>& names)
+{
+    for (const char* name : names)
+        uniformLocation(name);
+}
+
 GLint OpenGLShaderProgram::uniformLocation(const std::string& name)
 {
     const auto found = uniformLocations.find(name);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Velmora {
 
@@ -38,6 +39,10 @@ public:
     void setUniform1i(const std::string& name, GLint value);
     void setUniform1f(const std::string& name, GLfloat value);
 
+    // Queries the location of each name not cached yet, so that later
+    // uniform calls by those names never query.
+    void cacheUniformLocations(const std::vector<const char*>& names);
+
     GLuint getProgramObject() const { return programObject; }
     const ShaderLibrarySet& getShaderLibrarySet() const { return *librarySet; }
 
@@ -51,6 +56,8 @@ protected:
     std::unique_ptr<ShaderPreamble> preamble;
     std::unique_ptr<ShaderLibrarySet> librarySet;
     GLuint programObject = 0;
+    // Set once a subclass has cached every uniform name it may ever send.
+    bool uniformLocationsCached = false;
 
 private:
     GLint uniformLocation(const std::string& name);

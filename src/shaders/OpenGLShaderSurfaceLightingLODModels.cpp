@@ -49,6 +49,14 @@ GLenum OpenGLShaderSurfaceLightingLODModels::updateUniforms(const TessellationUn
 {
     if (glIsProgram(programObject))
         glUseProgram(programObject);
+    // The texture uniforms are sent only while texturing is on; their
+    // locations are still taken on the first call, so that switching
+    // texturing on later costs no location query.
+    if (!uniformLocationsCached) {
+        static const std::vector<const char*> names = surfaceLightingUniformNames();
+        cacheUniformLocations(names);
+        uniformLocationsCached = true;
+    }
     UniformCall lodCalls[tessellationUniformCallCount];
     tessellationUniformCalls(tessellation, lodCalls);
     sendUniformCalls(*this, lodCalls, tessellationUniformCallCount);

@@ -82,6 +82,14 @@ GLenum OpenGLShaderSurfaceLightingModels::updateUniforms(const SurfaceLightingUn
 {
     if (glIsProgram(programObject))
         glUseProgram(programObject);
+    // The texture uniforms are sent only while texturing is on; their
+    // locations are still taken on the first call, so that switching
+    // texturing on later costs no location query.
+    if (!uniformLocationsCached) {
+        static const std::vector<const char*> names = surfaceLightingUniformNames();
+        cacheUniformLocations(names);
+        uniformLocationsCached = true;
+    }
     UniformCall calls[maxSurfaceLightingUniformCalls];
     sendUniformCalls(*this, calls, surfaceLightingUniformCalls(values, calls));
     return glGetError();

@@ -1,5 +1,7 @@
 #include "shaders/SurfaceLightingUniforms.h"
 
+#include <vector>
+
 namespace {
 
 struct TextureModeIndex {
@@ -95,6 +97,14 @@ std::size_t surfaceLightingUniformCalls(const SurfaceLightingUniforms& values,
                                                  : floatCall(row.name, row.floatValue(values));
     }
     return count;
+}
+
+std::vector<const char*> surfaceLightingUniformNames()
+{
+    std::vector<const char*> names;
+    for (const UniformRow& row : surfaceLightingRows)
+        names.push_back(row.name);
+    return names;
 }
 
 void tessellationUniformCalls(const TessellationUniforms& values, UniformCall (&calls)[tessellationUniformCallCount])

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <cstddef>
+#include <vector>
 
 // The thirteen values both surface programs take every pass.
 struct SurfaceLightingUniforms {
@@ -56,4 +57,7 @@ int textureModeIndex(GLenum mode);
 // written (the four texture uniforms only when texturing is on).
 std::size_t surfaceLightingUniformCalls(const SurfaceLightingUniforms& values,
                                         UniformCall (&calls)[maxSurfaceLightingUniformCalls]);
+// Every common uniform name, the texturing-only ones included.
+std::vector<const char*> surfaceLightingUniformNames();
+
 void tessellationUniformCalls(const TessellationUniforms& values, UniformCall (&calls)[tessellationUniformCallCount]);

@@ -167,7 +167,7 @@ TEST(SurfaceLightingProgramsGL, UniformLocationsAreQueriedOnlyOnce)
     const struct {
         int texturing;
         int newQueries;
-    } frames[] = {{0, 13}, {0, 0}, {1, 4}, {1, 0}, {0, 0}};
+    } frames[] = {{0, 17}, {0, 0}, {1, 0}, {1, 0}, {0, 0}};
     for (const auto& frame : frames) {
         values.texturing = frame.texturing;
         calls.uniformLocationQueries = 0;
