@@ -15,6 +15,16 @@ namespace {
 const std::string exitMessage = "\nNow exiting the Corvane Tests.\n\n";
 const std::string vboTitle = "Velmora Version 7.0.0.0: VBO Tests";
 
+// Whether any pixel of the rectangle has exactly this colour.
+bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour)
+{
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = x0; x < x1 && x < shot.width; ++x)
+            if (shot.pixel(x, y) == colour)
+                return true;
+    return false;
+}
+
 std::size_t occurrences(const std::string& text, const std::string& piece)
 {
     std::size_t count = 0;
@@ -99,6 +109,9 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     ASSERT_EQ(1536, before.width);
     EXPECT_EQ(0xffffffu, before.pixel(5, 432));
     EXPECT_NE(0xffffffu, before.pixel(768, 432));
+    // Frame rate in red at the top right, overlay text in black at the top left.
+    EXPECT_TRUE(regionHas(before, 1536 - 120, 0, 1536, 16, 0xff0000u));
+    EXPECT_TRUE(regionHas(before, 0, 0, 200, 60, 0x000000u));
 
     pressKeys(window, {"a", "a", "b", "x", "F2", "F3", "F1", "w", "W", "u", "v", "r"});
     const std::string keys =
@@ -127,6 +140,8 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     ASSERT_EQ(1536, after.width);
     EXPECT_EQ(0x000000u, after.pixel(5, 432));
     EXPECT_NE(0x000000u, after.pixel(768, 432));
+    EXPECT_TRUE(regionHas(after, 1536 - 120, 0, 1536, 16, 0xffff00u)) << "frame rate in yellow on black";
+    EXPECT_FALSE(regionHas(after, 0, 0, 200, 60, 0xffffffu)) << "overlay switched off";
 
     pressKeys(window, {"Escape"});
     EXPECT_EQ(0, run->waitForExit());
