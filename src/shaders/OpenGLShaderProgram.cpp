@@ -61,10 +61,13 @@ void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutpu
     glLinkProgram(programObject);
 }
 
-void OpenGLShaderProgram::cacheUniformLocations(const std::vector<const char*>& names)
+void OpenGLShaderProgram::cacheUniformLocationsOnce(const std::vector<const char*>& names)
 {
+    if (uniformLocationsCached)
+        return;
     for (const char* name : names)
         uniformLocation(name);
+    uniformLocationsCached = true;
 }
 
 GLint OpenGLShaderProgram::uniformLocation(const std::string& name)

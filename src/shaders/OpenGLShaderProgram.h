@@ -39,10 +39,6 @@ public:
     void setUniform1i(const std::string& name, GLint value);
     void setUniform1f(const std::string& name, GLfloat value);
 
-    // Queries the location of each name not cached yet, so that later
-    // uniform calls by those names never query.
-    void cacheUniformLocations(const std::vector<const char*>& names);
-
     GLuint getProgramObject() const { return programObject; }
     const ShaderLibrarySet& getShaderLibrarySet() const { return *librarySet; }
 
@@ -56,13 +52,16 @@ protected:
     std::unique_ptr<ShaderPreamble> preamble;
     std::unique_ptr<ShaderLibrarySet> librarySet;
     GLuint programObject = 0;
-    // Set once a subclass has cached every uniform name it may ever send.
-    bool uniformLocationsCached = false;
+
+    // On the first call only, queries the location of every name that is not
+    // cached yet, so that later uniform calls never query.
+    void cacheUniformLocationsOnce(const std::vector<const char*>& names);
 
 private:
     GLint uniformLocation(const std::string& name);
 
     std::map<std::string, GLint> uniformLocations;
+    bool uniformLocationsCached = false;
 };
 
 } // namespace Velmora

@@ -49,14 +49,9 @@ GLenum OpenGLShaderSurfaceLightingLODModels::updateUniforms(const TessellationUn
 {
     if (glIsProgram(programObject))
         glUseProgram(programObject);
-    // The texture uniforms are sent only while texturing is on; their
-    // locations are still taken on the first call, so that switching
-    // texturing on later costs no location query.
-    if (!uniformLocationsCached) {
-        static const std::vector<const char*> names = surfaceLightingUniformNames();
-        cacheUniformLocations(names);
-        uniformLocationsCached = true;
-    }
+    // Texture uniforms are sent only while texturing is on, but their
+    // locations are taken now too: switching texturing on costs no query.
+    cacheUniformLocationsOnce(surfaceLightingUniformNames());
     UniformCall lodCalls[tessellationUniformCallCount];
     tessellationUniformCalls(tessellation, lodCalls);
     sendUniformCalls(*this, lodCalls, tessellationUniformCallCount);

@@ -99,11 +99,14 @@ std::size_t surfaceLightingUniformCalls(const SurfaceLightingUniforms& values,
     return count;
 }
 
-std::vector<const char*> surfaceLightingUniformNames()
+const std::vector<const char*>& surfaceLightingUniformNames()
 {
-    std::vector<const char*> names;
-    for (const UniformRow& row : surfaceLightingRows)
-        names.push_back(row.name);
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> all;
+        for (const UniformRow& row : surfaceLightingRows)
+            all.push_back(row.name);
+        return all;
+    }();
     return names;
 }
 

@@ -58,6 +58,6 @@ int textureModeIndex(GLenum mode);
 std::size_t surfaceLightingUniformCalls(const SurfaceLightingUniforms& values,
                                         UniformCall (&calls)[maxSurfaceLightingUniformCalls]);
 // Every common uniform name, the texturing-only ones included.
-std::vector<const char*> surfaceLightingUniformNames();
+const std::vector<const char*>& surfaceLightingUniformNames();
 
 void tessellationUniformCalls(const TessellationUniforms& values, UniformCall (&calls)[tessellationUniformCallCount]);
