@@ -1,3 +1,4 @@
+#include "app/FrameTiming.h"
 #include "app/TestInterface.h"
 #include "support/GLTestContext.h"
 
@@ -52,5 +53,37 @@ TEST(Multisampling, SwitchesFollowTheRequest)
     on = read();
     EXPECT_FALSE(on.multisample);
     EXPECT_TRUE(on.pointSmooth);
+    EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
+}
+
+TEST(BitmapText, DrawsInItsColourAndLeavesTexturingOn)
+{
+    VELMORA_REQUIRE_GL_CONTEXT();
+    testing_gl::OffscreenTarget target(64, 32);
+    ASSERT_TRUE(target.complete());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(0.2f, 0.3f, 0.4f, 1.0f);
+
+    const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    drawInWindowCoordinates(64, 32, [&] { drawBitmapText("WW", 2, 10, green); });
+
+    int greenPixels = 0;
+    const auto pixels = target.readPixels();
+    for (std::size_t i = 0; i < pixels.size(); i += 4)
+        greenPixels += pixels[i] == 0 && pixels[i + 1] == 255 && pixels[i + 2] == 0 ? 1 : 0;
+    EXPECT_GT(greenPixels, 10);
+
+    // Lighting and the current colour come back; 2D texturing is left on.
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLfloat colour[4];
+    glGetFloatv(GL_CURRENT_COLOR, colour);
+    EXPECT_FLOAT_EQ(0.3f, colour[1]);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
     EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
 }
