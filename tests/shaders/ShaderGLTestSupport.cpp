@@ -43,22 +43,29 @@ void GLAPIENTRY recordingDeleteShader(GLuint shader)
 
 } // namespace
 
-std::string shaderInfoLog(GLuint shader)
+namespace {
+
+// Shader and program logs are read the same way, through their own getters.
+template <class GetParameter, class GetLog>
+std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog)
 {
     GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    getParameter(object, GL_INFO_LOG_LENGTH, &length);
     std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
+    getLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
     return log.c_str();
+}
+
+} // namespace
+
+std::string shaderInfoLog(GLuint shader)
+{
+    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
 }
 
 std::string programInfoLog(GLuint program)
 {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    return log.c_str();
+    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
 }
 
 bool compiled(GLuint shader)
