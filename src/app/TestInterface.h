@@ -4,6 +4,8 @@
 // toggles, camera, frame-rate counter, file names, the driver record) and
 // sets the common OpenGL state when a scene is constructed.
 
+#include "app/ViewSettings.h"
+
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 
 class OpenGLDriverInfo;
 
-class TestInterface {
+class TestInterface : public ViewSettings {
 public:
     TestInterface(int screenWidth, int screenHeight, const std::string& texturesDirectory,
                   const std::string& textureFileName, const std::string& modelsDirectory,
@@ -39,26 +41,12 @@ public:
     OpenGLDriverInfo* driverInfo = nullptr;
     int screenWidth;
     int screenHeight;
-    int useVSynch = 1;
-    int autoRotate = 0;
-    bool whiteBackground = true;
-    int wireframe = 0;
-    bool useMotionBlurForScene = false;
-    float motionBlurSize = 0.6f;
-    bool resetMotionBlur = false;
-    int showUIInformation = 1;
     GLuint overlayDisplayList = 0;
-    bool overlayDirty = true;
     bool leftButtonDown = false;
     bool middleButtonDown = false;
     bool rightButtonDown = false;
     double mouseX = 0.0;
     double mouseY = 0.0;
-    double cameraAngleX = 0.0;
-    double cameraAngleY = 0.0;
-    double cameraPanX = 0.0;
-    double cameraPanY = 0.0;
-    double cameraZoom = 0.0;
     double fpsStartTimeUs = 0.0;
     double fpsCurrentTimeUs = 0.0;
     std::int64_t performanceFrequency = 1;
@@ -73,7 +61,6 @@ public:
     std::string modelFileName;
     std::string modelLoaderDescriptorFileName;
     bool useMultisample;
-    float timer = 0.0f;
 
 protected:
     // Counts the frame, prints the rate once per interval and draws it in
