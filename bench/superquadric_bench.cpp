@@ -3,7 +3,7 @@
 // single worker. Linux only: peak memory is read from /proc/self/status after
 // resetting the high-water mark through /proc/self/clear_refs.
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 #include "geometry/SuperQuadricShapesProducer.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "app/FrameTiming.h"
 #include "app/MouseCamera.h"
-#include "app/Platform.h"
+#include "platform/Platform.h"
 #include "gpu/OpenGLDriverInfo.h"
 
 #include <GL/glu.h>

@@ -1,6 +1,5 @@
 #include "assets/ModelImport.h"
 
-#include <GL/glew.h>
 #include <assimp/cimport.h>
 #include <assimp/scene.h>
 
@@ -63,11 +62,6 @@ std::string modelLogPath(const std::string& modelPath)
     return modelPath + "_log.txt";
 }
 
-void setCounterClockwiseFrontFaces()
-{
-    glFrontFace(GL_CCW);
-}
-
 bool loadModel(const std::string& path, ModelArrays& model, const std::function<void()>& frontFacesHook)
 {
     aiLogStream toStandardOutput = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
@@ -79,7 +73,7 @@ bool loadModel(const std::string& path, ModelArrays& model, const std::function<
     const aiScene* scene = importModel(path, model);
     if (scene != nullptr) {
         std::cout << "\nloadModel('" << path << "') initialized ok.\n" << std::endl;
-        if (std::getenv("MODEL_IS_BROKEN") != nullptr)
+        if (std::getenv("MODEL_IS_BROKEN") != nullptr && frontFacesHook)
             frontFacesHook();
         collectModelArrays(scene, scene->mRootNode, model);
         printModelStatistics(model);

@@ -21,17 +21,14 @@ constexpr unsigned int modelImportFlags = 0x220CC2;
 // The Assimp log of a load is written next to the model.
 std::string modelLogPath(const std::string& modelPath);
 
-// glFrontFace(GL_CCW): what a successful load does when MODEL_IS_BROKEN is
-// set in the environment (with any value, even empty).
-void setCounterClockwiseFrontFaces();
-
 // Loads one model (directory prefix included in path) into model, with
 // Assimp's log on standard output and in modelLogPath(path). On failure the
 // arrays, totals, box, centre and scale are untouched. frontFacesHook runs
-// after a successful import when MODEL_IS_BROKEN exists; the default needs a
-// current OpenGL context. Returns whether the import succeeded.
+// after a successful import when MODEL_IS_BROKEN exists (with any value, even
+// empty): the scene passes glFrontFace(GL_CCW) there, so this folder needs no
+// OpenGL. Returns whether the import succeeded.
 bool loadModel(const std::string& path, ModelArrays& model,
-               const std::function<void()>& frontFacesHook = setCounterClockwiseFrontFaces);
+               const std::function<void()>& frontFacesHook = {});
 
 // Imports the file and, on success, stores its box and the centre and scale
 // of that box combined with the previous one. The caller releases the scene

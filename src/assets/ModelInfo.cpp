@@ -51,7 +51,7 @@ int runModelInfo(const std::vector<std::string>& files)
     for (const std::string& file : files) {
         std::cout << "Now loading file: " << file << "\n" << std::endl;
         // No window, so no front-face state to set for MODEL_IS_BROKEN.
-        if (loadModel(file, model, [] {}))
+        if (loadModel(file, model))
             ++loaded;
         else
             ++failed;

@@ -5,12 +5,12 @@
 // included) and prefixed with the model directory. A line ends at LF or
 // CR LF, holds at most 1023 characters, and a longer one ends the list.
 
+#include "platform/DefaultFileNames.h"
+
 #include <functional>
 #include <istream>
 #include <string>
 #include <vector>
-
-constexpr const char* defaultModelLoaderDescriptorFileName = "ModelLoaderDescriptor.tsr";
 
 // The longest line the descriptor may hold.
 constexpr std::size_t maxModelLoaderDescriptorLine = 1023;

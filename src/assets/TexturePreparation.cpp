@@ -134,42 +134,33 @@ std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, in
     return result;
 }
 
-void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName,
-                    int maxTextureWidth, int maxTextureHeight, GLuint& textureID)
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth,
+                                                int maxTextureHeight)
 {
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
-    const std::string path = texturePath(texturesDirectory, textureFileName);
 
-    std::optional<ILuint> upload;
+    std::optional<ILuint> compliant;
     if (ilLoadImage(path.c_str()) != IL_TRUE) {
         std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
     } else if (ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) != IL_TRUE) {
         std::cout << textureFailureMessage("ilConvertImage", path) << std::endl;
     } else {
-        upload = makeTextureCompliant(image, maxTextureWidth, maxTextureHeight);
+        compliant = makeTextureCompliant(image, maxTextureWidth, maxTextureHeight);
     }
 
-    if (upload) {
-        ilBindImage(*upload);
-        glGenTextures(1, &textureID);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureID);
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLfloat(GL_REPEAT));
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLfloat(GL_REPEAT));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        // DevIL's format constants equal OpenGL's, and after the conversion
-        // the bytes per pixel (4) is a valid internal format.
-        glTexImage2D(GL_TEXTURE_2D, 0, ilGetInteger(IL_IMAGE_BPP), ilGetInteger(IL_IMAGE_WIDTH),
-                     ilGetInteger(IL_IMAGE_HEIGHT), 0, GLenum(ilGetInteger(IL_IMAGE_FORMAT)), GL_UNSIGNED_BYTE,
-                     ilGetData());
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        std::cout << textureSuccessMessage(path) << std::endl;
-        if (*upload != image)
-            ilDeleteImages(1, &*upload);
+    std::optional<DecodedTexture> texture;
+    if (compliant) {
+        ilBindImage(*compliant);
+        texture.emplace();
+        texture->width = ilGetInteger(IL_IMAGE_WIDTH);
+        texture->height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const ILubyte* data = ilGetData();
+        texture->rgba.assign(data, data + std::size_t(texture->width) * std::size_t(texture->height) * 4);
+        if (*compliant != image)
+            ilDeleteImages(1, &*compliant);
     }
     ilDeleteImages(1, &image);
+    return texture;
 }

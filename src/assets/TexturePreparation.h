@@ -1,13 +1,14 @@
 #pragma once
 // The scene texture: read through DevIL, converted to RGBA bytes, brought to
-// power-of-two sides within the driver limit, flipped so its first row is
-// the bottom one, and uploaded into a new OpenGL texture on unit 0.
+// power-of-two sides within the driver limit and flipped so its first row is
+// the bottom one. The upload into OpenGL is the scenes' (SceneTexture.h).
 
-#include <GL/glew.h>
 #include <IL/il.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Smallest power of two not below n (1 for n below 2), at most 2^30.
 int nextPowerOfTwo(int n);
@@ -39,10 +40,15 @@ std::string textureSuccessMessage(const std::string& path);
 // returned image bound.
 std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, int maxTextureHeight);
 
-// Loads texturesDirectory + textureFileName and, on success, writes the new
-// texture's name into textureID and leaves it bound on unit 0 with sphere
-// map as the coordinate generation mode of S and T. On failure textureID is
-// unchanged. Messages on standard output. Needs a current OpenGL context and
-// an initialised DevIL (TestInterface's common initialisation runs ilInit).
-void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName,
-                    int maxTextureWidth, int maxTextureHeight, GLuint& textureID);
+// RGBA bytes ready for upload, bottom row first, power-of-two sides.
+struct DecodedTexture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Reads the image at path and makes it compliant; nothing (after printing
+// the failure message) when DevIL cannot load or convert it. Needs an
+// initialised DevIL (TestInterface's common initialisation runs ilInit).
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth,
+                                                int maxTextureHeight);

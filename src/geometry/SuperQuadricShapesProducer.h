@@ -3,7 +3,7 @@
 // per logical processor, rows split evenly, the remainder to the last), and
 // the rebuild of the Super Quadrics Tests scene's whole shape set.
 
-#include "app/Platform.h"
+#include "platform/Platform.h"
 #include "geometry/SuperQuadric.h"
 
 #include <boost/function.hpp>

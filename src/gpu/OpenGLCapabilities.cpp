@@ -37,3 +37,28 @@ bool geometryProgramParametersApply(const OpenGLDriverInfo& info)
 {
     return geometryProgramParametersApply(info, currentDriverExtensionFlags());
 }
+
+bool outlineTargetAvailable(const DriverExtensionFlags& flags)
+{
+    return flags.framebufferObject && flags.packedDepthStencil;
+}
+
+bool outlineTargetAvailable()
+{
+    return outlineTargetAvailable(currentDriverExtensionFlags());
+}
+
+bool environmentTargetAvailable(const DriverExtensionFlags& flags)
+{
+    return flags.framebufferObject;
+}
+
+bool environmentTargetAvailable()
+{
+    return environmentTargetAvailable(currentDriverExtensionFlags());
+}
+
+bool accumulationAllowed(const OpenGLDriverInfo& info)
+{
+    return !info.isAMDATI;
+}

@@ -24,3 +24,16 @@ bool tessellationShadersAvailable(const OpenGLDriverInfo& info);
 // whose drivers reject them. Elsewhere the texts' layout qualifiers say it.
 bool geometryProgramParametersApply(const OpenGLDriverInfo& info, const DriverExtensionFlags& flags);
 bool geometryProgramParametersApply(const OpenGLDriverInfo& info);
+
+// Off-screen target of the high-quality outline: a framebuffer object with a
+// packed depth-stencil renderbuffer (GL_EXT_framebuffer_object and
+// GL_EXT_packed_depth_stencil).
+bool outlineTargetAvailable(const DriverExtensionFlags& flags);
+bool outlineTargetAvailable();
+
+// Off-screen target of the environment map: GL_EXT_framebuffer_object.
+bool environmentTargetAvailable(const DriverExtensionFlags& flags);
+bool environmentTargetAvailable();
+
+// Accumulation-buffer motion blur: refused on AMD/ATI drivers.
+bool accumulationAllowed(const OpenGLDriverInfo& info);

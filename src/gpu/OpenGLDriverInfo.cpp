@@ -1,6 +1,7 @@
 #include "gpu/OpenGLDriverInfo.h"
 
-#include "app/Tokenize.h"
+#include "platform/TextFormat.h"
+#include "platform/Tokenize.h"
 
 #include <GL/glew.h>
 
@@ -11,22 +12,19 @@
 // llvmpipe and softpipe report "Mesa/X.org" since Mesa 21; compared upper-cased.
 const char* const mesaVendorText = "MESA/X.ORG";
 
+const ReportedExtension reportedExtensions[13] = {
+#define VELMORA_EXTENSION_ROW(field, name, tabs) {name, tabs, &DriverExtensionFlags::field},
+    VELMORA_REPORTED_EXTENSIONS(VELMORA_EXTENSION_ROW)
+#undef VELMORA_EXTENSION_ROW
+};
+
 DriverExtensionFlags currentDriverExtensionFlags()
 {
     DriverExtensionFlags flags;
-    flags.textureRectangle = GLEW_ARB_texture_rectangle;
-    flags.textureBufferObject = GLEW_ARB_texture_buffer_object;
-    flags.framebufferObject = GLEW_EXT_framebuffer_object;
-    flags.packedDepthStencil = GLEW_EXT_packed_depth_stencil;
-    flags.gpuShader4 = GLEW_EXT_gpu_shader4;
-    flags.geometryShader4 = GLEW_ARB_geometry_shader4;
-    flags.tessellationShader = GLEW_ARB_tessellation_shader;
-    flags.computeShader = GLEW_ARB_compute_shader;
-    flags.gpuShader5 = GLEW_ARB_gpu_shader5;
-    flags.gpuShaderFp64 = GLEW_ARB_gpu_shader_fp64;
-    flags.vertexType2101010Rev = GLEW_ARB_vertex_type_2_10_10_10_rev;
-    flags.nvxGpuMemoryInfo = GLEW_NVX_gpu_memory_info;
-    flags.atiMeminfo = GLEW_ATI_meminfo;
+    // glewIsSupported of a single extension name answers GLEW's own flag for
+    // it, the one GLEW_<name> reads.
+    for (const ReportedExtension& extension : reportedExtensions)
+        flags.*extension.flag = glewIsSupported(extension.name) == GL_TRUE;
     return flags;
 }
 
@@ -143,13 +141,14 @@ bool OpenGLDriverInfo::probeDriver()
 
 void OpenGLDriverInfo::queryGpuMemory()
 {
-    if (isNvidia && GLEW_NVX_gpu_memory_info) {
+    const DriverExtensionFlags flags = currentDriverExtensionFlags();
+    if (isNvidia && flags.nvxGpuMemoryInfo) {
         glGetIntegerv(GL_GPU_MEMORY_INFO_DEDICATED_VIDMEM_NVX, &nvxMemoryInfo[0]);
         glGetIntegerv(GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX, &nvxMemoryInfo[1]);
         glGetIntegerv(GL_GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX, &nvxMemoryInfo[2]);
         glGetIntegerv(GL_GPU_MEMORY_INFO_EVICTION_COUNT_NVX, &nvxMemoryInfo[3]);
         glGetIntegerv(GL_GPU_MEMORY_INFO_EVICTED_MEMORY_NVX, &nvxMemoryInfo[4]);
-    } else if (isAMDATI && GLEW_ATI_meminfo) {
+    } else if (isAMDATI && flags.atiMeminfo) {
         glGetIntegerv(GL_VBO_FREE_MEMORY_ATI, atiVboFreeMemory);
         glGetIntegerv(GL_TEXTURE_FREE_MEMORY_ATI, atiTextureFreeMemory);
         glGetIntegerv(GL_RENDERBUFFER_FREE_MEMORY_ATI, atiRenderbufferFreeMemory);
@@ -171,11 +170,6 @@ void OpenGLDriverInfo::releaseDriverInfo()
 
 namespace {
 
-const char* boolText(bool value)
-{
-    return value ? "true" : "false";
-}
-
 // Kilobytes to whole megabytes, rounding towards minus infinity.
 int megabytes(int kilobytes)
 {
@@ -188,22 +182,6 @@ const char* const memorySeparator = "===========================================
 
 std::string driverReportText(const OpenGLDriverInfo& info, const DriverExtensionFlags& flags)
 {
-    const std::pair<const char*, bool> extensionLines[] = {
-        {"GL_ARB_texture_rectangle:\t\t", flags.textureRectangle},
-        {"GL_ARB_texture_buffer_object:\t\t", flags.textureBufferObject},
-        {"GL_EXT_framebuffer_object:\t\t", flags.framebufferObject},
-        {"GL_EXT_packed_depth_stencil:\t\t", flags.packedDepthStencil},
-        {"GL_EXT_gpu_shader4:\t\t\t", flags.gpuShader4},
-        {"GL_ARB_geometry_shader4:\t\t", flags.geometryShader4},
-        {"GL_ARB_tessellation_shader:\t\t", flags.tessellationShader},
-        {"GL_ARB_compute_shader:\t\t\t", flags.computeShader},
-        {"GL_ARB_gpu_shader5:\t\t\t", flags.gpuShader5},
-        {"GL_ARB_gpu_shader_fp64:\t\t\t", flags.gpuShaderFp64},
-        {"GL_ARB_vertex_type_2_10_10_10_rev:\t", flags.vertexType2101010Rev},
-        {"GL_NVX_gpu_memory_info:\t\t\t", flags.nvxGpuMemoryInfo},
-        {"GL_ATI_meminfo:\t\t\t\t", flags.atiMeminfo},
-    };
-
     std::ostringstream out;
     out << "\n"
         << "OpenGL Driver Info\n"
@@ -212,19 +190,20 @@ std::string driverReportText(const OpenGLDriverInfo& info, const DriverExtension
         << "version:  " << info.version << "\n"
         << "renderer: " << info.renderer << "\n"
         << "\n"
-        << "isNvidia: " << boolText(info.isNvidia) << "\n"
-        << "isAMDATI: " << boolText(info.isAMDATI) << "\n"
-        << "isIntel:  " << boolText(info.isIntel) << "\n"
-        << "isMesa:   " << boolText(info.isMesa) << "\n"
+        << "isNvidia: " << trueFalseText(info.isNvidia) << "\n"
+        << "isAMDATI: " << trueFalseText(info.isAMDATI) << "\n"
+        << "isIntel:  " << trueFalseText(info.isIntel) << "\n"
+        << "isMesa:   " << trueFalseText(info.isMesa) << "\n"
         << "\n"
-        << "120 GLSL Shaders: " << boolText(info.supportsGLSL120) << "\n"
-        << "330 GLSL Shaders: " << boolText(info.supportsGLSL330) << "\n"
-        << "400 GLSL Shaders: " << boolText(info.supportsGLSL400) << "\n"
-        << "420 GLSL Shaders: " << boolText(info.supportsGLSL420) << "\n"
-        << "430 GLSL Shaders: " << boolText(info.supportsGLSL430) << "\n"
+        << "120 GLSL Shaders: " << trueFalseText(info.supportsGLSL120) << "\n"
+        << "330 GLSL Shaders: " << trueFalseText(info.supportsGLSL330) << "\n"
+        << "400 GLSL Shaders: " << trueFalseText(info.supportsGLSL400) << "\n"
+        << "420 GLSL Shaders: " << trueFalseText(info.supportsGLSL420) << "\n"
+        << "430 GLSL Shaders: " << trueFalseText(info.supportsGLSL430) << "\n"
         << "\n";
-    for (const auto& line : extensionLines)
-        out << line.first << boolText(line.second) << "\n";
+    for (const ReportedExtension& extension : reportedExtensions)
+        out << extension.name << ":" << std::string(std::size_t(extension.reportTabs), '\t')
+            << trueFalseText(flags.*extension.flag) << "\n";
     out << "\n"
         << "Color Bits(R,G,B,A): (" << info.colorBits[0] << ", " << info.colorBits[1] << ", "
         << info.colorBits[2] << ", " << info.colorBits[3] << ")\n"

@@ -8,26 +8,43 @@
 #include <string>
 #include <vector>
 
-// The GLEW extension flags the reports print. They belong to the context,
-// not to the record, so the reports take them separately; that also lets the
-// report texts be built and checked without a context.
+// The extensions the driver report names, in report order: the field of
+// DriverExtensionFlags, the extension name (which is also how the loader's
+// flag is looked up) and the tabs that align the report's value column.
+// This one list makes the flags record, the loader query and the report.
+#define VELMORA_REPORTED_EXTENSIONS(X)                             \
+    X(textureRectangle, "GL_ARB_texture_rectangle", 2)             \
+    X(textureBufferObject, "GL_ARB_texture_buffer_object", 2)      \
+    X(framebufferObject, "GL_EXT_framebuffer_object", 2)           \
+    X(packedDepthStencil, "GL_EXT_packed_depth_stencil", 2)        \
+    X(gpuShader4, "GL_EXT_gpu_shader4", 3)                         \
+    X(geometryShader4, "GL_ARB_geometry_shader4", 2)               \
+    X(tessellationShader, "GL_ARB_tessellation_shader", 2)         \
+    X(computeShader, "GL_ARB_compute_shader", 3)                   \
+    X(gpuShader5, "GL_ARB_gpu_shader5", 3)                         \
+    X(gpuShaderFp64, "GL_ARB_gpu_shader_fp64", 3)                  \
+    X(vertexType2101010Rev, "GL_ARB_vertex_type_2_10_10_10_rev", 1) \
+    X(nvxGpuMemoryInfo, "GL_NVX_gpu_memory_info", 3)               \
+    X(atiMeminfo, "GL_ATI_meminfo", 4)
+
+// The extension loader's flags for those extensions. They belong to the
+// context, not to the record, so the reports take them separately; that also
+// lets the report texts be built and checked without a context.
 struct DriverExtensionFlags {
-    bool textureRectangle = false;      // GL_ARB_texture_rectangle
-    bool textureBufferObject = false;   // GL_ARB_texture_buffer_object
-    bool framebufferObject = false;     // GL_EXT_framebuffer_object
-    bool packedDepthStencil = false;    // GL_EXT_packed_depth_stencil
-    bool gpuShader4 = false;            // GL_EXT_gpu_shader4
-    bool geometryShader4 = false;       // GL_ARB_geometry_shader4
-    bool tessellationShader = false;    // GL_ARB_tessellation_shader
-    bool computeShader = false;         // GL_ARB_compute_shader
-    bool gpuShader5 = false;            // GL_ARB_gpu_shader5
-    bool gpuShaderFp64 = false;         // GL_ARB_gpu_shader_fp64
-    bool vertexType2101010Rev = false;  // GL_ARB_vertex_type_2_10_10_10_rev
-    bool nvxGpuMemoryInfo = false;      // GL_NVX_gpu_memory_info
-    bool atiMeminfo = false;            // GL_ATI_meminfo
+#define VELMORA_EXTENSION_FIELD(field, name, tabs) bool field = false;
+    VELMORA_REPORTED_EXTENSIONS(VELMORA_EXTENSION_FIELD)
+#undef VELMORA_EXTENSION_FIELD
 };
 
-// GLEW's flags for the current context (GLEW must be initialised).
+// One row of the list above, for loops over the reported extensions.
+struct ReportedExtension {
+    const char* name;
+    int reportTabs;
+    bool DriverExtensionFlags::*flag;
+};
+extern const ReportedExtension reportedExtensions[13];
+
+// The loader's flags for the current context (GLEW must be initialised).
 DriverExtensionFlags currentDriverExtensionFlags();
 
 // Upper-case vendor text of Mesa's software renderers (llvmpipe, softpipe).

@@ -1,7 +1,8 @@
 #include "scenes/VBOTests.h"
 
 #include "app/FrameTiming.h"
-#include "app/Platform.h"
+#include "gpu/SwapInterval.h"
+#include "platform/Platform.h"
 #include "scenes/CubeGeometry.h"
 
 #include <GL/freeglut.h>

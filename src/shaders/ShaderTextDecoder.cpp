@@ -1,6 +1,6 @@
 #include "shaders/ShaderTextDecoder.h"
 
-#include "app/Tokenize.h"
+#include "platform/Tokenize.h"
 
 #include <zlib.h>
 

@@ -1,5 +1,5 @@
 #include "ProgramRun.h"
-#include "app/CommandLine.h"
+#include "shell/CommandLine.h"
 
 #include <gtest/gtest.h>
 

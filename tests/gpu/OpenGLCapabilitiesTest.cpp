@@ -61,4 +61,34 @@ TEST_P(Capabilities, FollowTheRules)
 INSTANTIATE_TEST_SUITE_P(Drivers, Capabilities, testing::ValuesIn(capabilityCases),
                          [](const testing::TestParamInfo<CapabilityCase>& info) { return info.param.name; });
 
+struct TargetCase {
+    const char* vendor;
+    bool framebufferObject;
+    bool packedDepthStencil;
+    bool outline;
+    bool environment;
+    bool accumulation;
+};
+
+TEST(Capabilities, OffScreenTargetsAndAccumulation)
+{
+    const TargetCase cases[] = {
+        {"Mesa/X.org", true, true, true, true, true},
+        {"Mesa/X.org", true, false, false, true, true},
+        {"Mesa/X.org", false, true, false, false, true},
+        {"ATI Technologies Inc.", true, true, true, true, false},
+        {"AMD Radeon", false, false, false, false, false},
+        {"AMD", false, false, false, false, true}, // no space after AMD: not the vendor flag
+    };
+    for (const TargetCase& c : cases) {
+        const OpenGLDriverInfo info = driverWith(c.vendor, "4.5");
+        DriverExtensionFlags flags;
+        flags.framebufferObject = c.framebufferObject;
+        flags.packedDepthStencil = c.packedDepthStencil;
+        EXPECT_EQ(c.outline, outlineTargetAvailable(flags)) << c.vendor;
+        EXPECT_EQ(c.environment, environmentTargetAvailable(flags)) << c.vendor;
+        EXPECT_EQ(c.accumulation, accumulationAllowed(info)) << c.vendor;
+    }
+}
+
 } // namespace

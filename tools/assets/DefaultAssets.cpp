@@ -1,10 +1,12 @@
 #include "DefaultAssets.h"
 
+#include "platform/DefaultFileNames.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-const char* const dragonFileName = "dragon.ply";
+const char* const dragonFileName = defaultModelFileName;
 const char* const quadTorusFileName = "torus_quads.obj";
 const char* const coloredSphereFileName = "colored_sphere.ply";
 
@@ -258,7 +260,7 @@ bool writeDefaultAssets(const std::string& runDirectory, std::string& error, con
         {models / dragonFileName, binaryPly(dragonMesh)},
         {models / quadTorusFileName, wavefrontObj(quadTorus(torusRadius, torusRadius * 0.06f, 64, 16))},
         {models / coloredSphereFileName, asciiPly(coloredSphere({0.0f, 0.0f, reach * 0.35f}, reach * 0.2f, 32, 16))},
-        {models / "ModelLoaderDescriptor.tsr", defaultModelListText()},
+        {models / defaultModelLoaderDescriptorFileName, defaultModelListText()},
     };
     for (const auto& file : files) {
         if (!writeFileBytes(file.path.string(), file.bytes)) {
@@ -266,7 +268,7 @@ bool writeDefaultAssets(const std::string& runDirectory, std::string& error, con
             return false;
         }
     }
-    const fs::path texture = textures / "texture.png";
+    const fs::path texture = textures / defaultTextureFileName;
     if (!writeFileBytes(texture.string(), encodePng(defaultTexture()))) {
         error = "cannot write " + texture.string();
         return false;

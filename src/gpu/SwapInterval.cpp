@@ -1,52 +1,9 @@
-#include "app/Platform.h"
+#include "gpu/SwapInterval.h"
 
 #include <GL/glew.h>
 #if defined(__unix__)
 #include <GL/glxew.h>
-#include <sched.h>
 #endif
-
-#include <chrono>
-#include <thread>
-
-std::int64_t readHighResolutionCounter()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-std::int64_t highResolutionFrequency()
-{
-    return 1000000000;
-}
-
-namespace {
-
-int queryLogicalProcessorCount()
-{
-#if defined(__linux__)
-    // The affinity mask is what `nproc` reports: processors outside it (a
-    // container limit, taskset) cannot run our workers anyway.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) {
-        const int count = CPU_COUNT(&set);
-        if (count > 0)
-            return count;
-    }
-#endif
-    const unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? static_cast<int>(count) : 1;
-}
-
-} // namespace
-
-int logicalProcessorCount()
-{
-    static const int count = queryLogicalProcessorCount();
-    return count;
-}
 
 bool swapIntervalSupported()
 {

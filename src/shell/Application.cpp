@@ -1,7 +1,8 @@
-#include "app/Application.h"
+#include "shell/Application.h"
 
-#include "app/CommandLine.h"
+#include "shell/CommandLine.h"
 #include "app/TestInterface.h"
+#include "platform/Platform.h"
 #include "scenes/VBOTests.h"
 
 #include <GL/glew.h>
@@ -46,6 +47,7 @@ TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, b
 
 int runVelmora(int argc, char* argv[])
 {
+    configureHeapForSteadyFrames();
     const StartupOptions options = parseCommandLine(argc, argv);
     if (options.showUsage) {
         std::cerr << usageText(argc > 0 ? argv[0] : "velmora") << std::flush;

@@ -1,4 +1,4 @@
-#include "app/CommandLine.h"
+#include "shell/CommandLine.h"
 
 #include <GL/freeglut.h>
 
@@ -10,11 +10,6 @@
 
 const char* const windowTitleBanner = "Velmora Version 7.0.0.0: ";
 const char* const testNames[3] = {"VBO Tests", "Super Quadrics Tests", "Model Loader Tests"};
-const char* const texturesDirectoryName = "Textures/";
-const char* const defaultTextureFileName = "texture.png";
-const char* const modelsDirectoryName = "Models/";
-const char* const defaultModelFileName = "dragon.ply";
-const char* const modelLoaderDescriptorName = "ModelLoaderDescriptor.tsr";
 
 int testNumberFromText(const char* text)
 {
@@ -60,7 +55,7 @@ StartupOptions parseCommandLine(int argc, const char* const argv[])
             }
             options.modelFileName = argv[i + 1];
         } else if (std::strcmp(argument, "-useModelLoaderDescriptor") == 0) {
-            options.modelLoaderDescriptorFileName = modelLoaderDescriptorName;
+            options.modelLoaderDescriptorFileName = defaultModelLoaderDescriptorFileName;
         }
         // The scan moves one position only, so an option's value is also
         // examined as an argument of its own ("-texture -f" also means -f).

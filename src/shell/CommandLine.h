@@ -2,21 +2,18 @@
 // Start-up options: the command line, the usage text, the window placement
 // and the option report. Plain functions, so they test without a window.
 
+#include "platform/DefaultFileNames.h"
+
 #include <string>
 
 extern const char* const windowTitleBanner;
 extern const char* const testNames[3];          // tests 1 to 3
-extern const char* const texturesDirectoryName; // "Textures/"
-extern const char* const defaultTextureFileName;
-extern const char* const modelsDirectoryName;   // "Models/"
-extern const char* const defaultModelFileName;
-extern const char* const modelLoaderDescriptorName;
 
 struct StartupOptions {
     int currentTest = 3;
     std::string testName = "Model Loader Tests";
-    std::string textureFileName = "texture.png";
-    std::string modelFileName = "dragon.ply";
+    std::string textureFileName = defaultTextureFileName;
+    std::string modelFileName = defaultModelFileName;
     std::string modelLoaderDescriptorFileName;
     bool fullscreen = false;
     bool multisampling = true;

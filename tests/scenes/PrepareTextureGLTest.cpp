@@ -1,6 +1,7 @@
+#include "scenes/SceneTexture.h"
 #include "assets/TexturePreparation.h"
 
-#include "AssetFixtures.h"
+#include "assets/AssetFixtures.h"
 #include "PngEncoder.h"
 #include "support/GLTestContext.h"
 

@@ -1,4 +1,4 @@
-#include "app/Tokenize.h"
+#include "platform/Tokenize.h"
 
 void tokenize(const std::string& text, const std::string& delimiters,
               std::vector<std::string>& pieces)

@@ -1,0 +1,28 @@
+#include "scenes/SceneTexture.h"
+
+#include "assets/TexturePreparation.h"
+
+#include <iostream>
+
+void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName,
+                    int maxTextureWidth, int maxTextureHeight, GLuint& textureID)
+{
+    const std::string path = texturePath(texturesDirectory, textureFileName);
+    const std::optional<DecodedTexture> texture = decodeSceneTexture(path, maxTextureWidth, maxTextureHeight);
+    if (!texture)
+        return;
+    glGenTextures(1, &textureID);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textureID);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLfloat(GL_REPEAT));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLfloat(GL_REPEAT));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    // Internal format 4: the image's bytes per pixel, which the legacy
+    // component-count form accepts as RGBA.
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 texture->rgba.data());
+    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+    std::cout << textureSuccessMessage(path) << std::endl;
+}
