@@ -256,6 +256,8 @@ TEST(SceneKeys, ChangeSettingsAndPrintOneLine)
          [](V&, M& s) { s.useGeometryExplosion = 1; }},
 
         // Texturing, superquadrics: spherical mapping implies texturing.
+        {"s superquadrics", SQ, allFeatures(), nothing, {{key('s'), "Toggle Spherical Mapping:on"}},
+         [](V&, M& s) { s.useSphericalMapping = s.useTexturing = 1; }},
         {"s then s superquadrics", SQ, allFeatures(), nothing,
          {{key('s'), "Toggle Spherical Mapping:on"}, {key('S'), "Toggle Spherical Mapping:off"}}},
         {"t while spherical superquadrics", SQ, allFeatures(),
@@ -274,6 +276,8 @@ TEST(SceneKeys, ChangeSettingsAndPrintOneLine)
          {{key('e'), "Toggle Environment Mapping:on"}, {key('e'), "Toggle Environment Mapping:off"}}},
         {"e then s model", ML, allFeatures(), nothing,
          {{key('e'), "Toggle Environment Mapping:on"}, {key('s'), "Toggle Spherical Mapping:on"}},
+         [](V&, M& s) { s.useSphericalMapping = s.useTexturing = 1; }},
+        {"s model", ML, allFeatures(), nothing, {{key('S'), "Toggle Spherical Mapping:on"}},
          [](V&, M& s) { s.useSphericalMapping = s.useTexturing = 1; }},
         {"s then s model", ML, allFeatures(), nothing,
          {{key('s'), "Toggle Spherical Mapping:on"}, {key('s'), "Toggle Spherical Mapping:off"}}},
