@@ -1,10 +1,11 @@
 #include "scenes/SceneKeys.h"
 
+#include "platform/TextFormat.h"
+
 #include <GL/freeglut.h> // GLUT_KEY_F1 .. GLUT_KEY_F12 only; no GL calls here
 
 #include <algorithm>
 #include <ostream>
-#include <sstream>
 #include <type_traits>
 
 namespace {
@@ -41,17 +42,8 @@ struct KeyRow {
     Rebuild rebuild;
 };
 
-const char* onOff(bool on) { return on ? "on" : "off"; }
-
 int flip(int& flag) { return flag = flag ? 0 : 1; }
 bool flip(bool& flag) { return flag = !flag; }
-
-template <typename T> std::string printed(T value)
-{
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 // The cartoon models come with an outline, the others without.
 void applyOutlineRule(SceneSettings& s)
@@ -155,14 +147,14 @@ template <int Step> std::string stepSlices(KeyState& k)
 {
     SceneSettings& s = k.settings;
     s.segments = s.slices = std::clamp(s.slices + Step, 3, 50);
-    return printed(s.slices) + " Segments: " + printed(s.segments) + "\n";
+    return std::to_string(s.slices) + " Segments: " + std::to_string(s.segments) + "\n";
 }
 
 template <int Step> std::string stepRepetition(KeyState& k)
 {
     SceneSettings& s = k.settings;
     s.geometryRepetition = std::clamp(s.geometryRepetition + Step, 1, 250);
-    return printed(s.geometryRepetition) + "\n";
+    return std::to_string(s.geometryRepetition) + "\n";
 }
 
 // Float settings step in single precision; comparing against float
@@ -171,28 +163,28 @@ std::string blurSmaller(KeyState& k)
 {
     float& size = k.view.motionBlurSize;
     size = size < 0.1f ? 0.05f : size - 0.05f;
-    return printed(size);
+    return floatText(size);
 }
 
 std::string blurLarger(KeyState& k)
 {
     float& size = k.view.motionBlurSize;
     size = size <= 0.9f ? size + 0.05f : 0.95f;
-    return printed(size);
+    return floatText(size);
 }
 
 std::string alphaSmaller(KeyState& k)
 {
     float& alpha = k.settings.tessellationAlpha;
     alpha = alpha >= 0.05f ? alpha - 0.05f : 0.0f;
-    return printed(alpha);
+    return floatText(alpha);
 }
 
 std::string alphaLarger(KeyState& k)
 {
     float& alpha = k.settings.tessellationAlpha;
     alpha = alpha <= 0.95f ? alpha + 0.05f : 1.0f;
-    return printed(alpha);
+    return floatText(alpha);
 }
 
 std::string levelSmaller(KeyState& k)
@@ -200,7 +192,7 @@ std::string levelSmaller(KeyState& k)
     float& level = k.settings.tessellationLevel;
     if (level > 1.0f)
         level -= 1.0f;
-    return printed(level);
+    return floatText(level);
 }
 
 std::string levelLarger(KeyState& k)
@@ -208,7 +200,7 @@ std::string levelLarger(KeyState& k)
     float& level = k.settings.tessellationLevel;
     if (level < 64.0f)
         level += 1.0f;
-    return printed(level);
+    return floatText(level);
 }
 
 // A plain on/off toggle of one field of either record.
@@ -220,7 +212,7 @@ template <typename T, typename Owner> T& field(KeyState& k, T Owner::*member)
         return k.settings.*member;
 }
 
-template <auto Member> std::string toggle(KeyState& k) { return onOff(flip(field(k, Member))); }
+template <auto Member> std::string toggle(KeyState& k) { return onOffText(flip(field(k, Member))); }
 
 std::string resetCamera(KeyState& k)
 {
@@ -239,14 +231,14 @@ std::string toggleOutline(KeyState& k)
 {
     if (flip(k.settings.useOutline))
         k.settings.useHighQualityOutline = 0;
-    return onOff(k.settings.useOutline);
+    return onOffText(k.settings.useOutline);
 }
 
 std::string toggleHighQualityOutline(KeyState& k)
 {
     if (flip(k.settings.useHighQualityOutline))
         k.settings.useOutline = 0;
-    return onOff(k.settings.useHighQualityOutline);
+    return onOffText(k.settings.useHighQualityOutline);
 }
 
 std::string toggleMotionBlur(KeyState& k)
@@ -264,11 +256,11 @@ std::string toggleAdaptiveTessellation(KeyState& k)
 
 std::string cycleAdaptiveTessellation(KeyState& k) { return nextAdaptiveTessellationMode(k.settings); }
 
-std::string superQuadricTexturing(KeyState& k) { return onOff(toggleSuperQuadricTexturing(k.settings)); }
-std::string superQuadricSphericalMapping(KeyState& k) { return onOff(toggleSuperQuadricSphericalMapping(k.settings)); }
-std::string modelTexturing(KeyState& k) { return onOff(toggleModelTexturing(k.settings)); }
-std::string modelSphericalMapping(KeyState& k) { return onOff(toggleModelSphericalMapping(k.settings)); }
-std::string modelEnvironmentMapping(KeyState& k) { return onOff(toggleModelEnvironmentMapping(k.settings)); }
+std::string superQuadricTexturing(KeyState& k) { return onOffText(toggleSuperQuadricTexturing(k.settings)); }
+std::string superQuadricSphericalMapping(KeyState& k) { return onOffText(toggleSuperQuadricSphericalMapping(k.settings)); }
+std::string modelTexturing(KeyState& k) { return onOffText(toggleModelTexturing(k.settings)); }
+std::string modelSphericalMapping(KeyState& k) { return onOffText(toggleModelSphericalMapping(k.settings)); }
+std::string modelEnvironmentMapping(KeyState& k) { return onOffText(toggleModelEnvironmentMapping(k.settings)); }
 
 std::string leaveMainLoop(KeyState& k)
 {

@@ -3,6 +3,7 @@
 #include "app/FrameTiming.h"
 #include "gpu/SwapInterval.h"
 #include "platform/Platform.h"
+#include "platform/TextFormat.h"
 #include "scenes/CubeGeometry.h"
 
 #include <GL/freeglut.h>
@@ -16,11 +17,6 @@
 const char* const vboTestPathNames[3] = {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"};
 
 namespace {
-
-const char* onOff(bool value)
-{
-    return value ? "on" : "off";
-}
 
 // Buffer offsets are passed where the fixed pipeline expects pointers.
 const GLvoid* bufferOffset(std::size_t offset)
@@ -43,8 +39,8 @@ std::vector<std::pair<int, std::string>> vboOverlayLines(const VBOTestsState& st
     const int path = std::clamp(state.currentVBOTest, 0, 2);
     return {
         {screenHeight - 15, "VBO: on"},
-        {screenHeight - 30, std::string("VSynch: ") + onOff(state.useVSynch)},
-        {screenHeight - 45, std::string("AutoRotate: ") + onOff(state.autoRotate)},
+        {screenHeight - 30, std::string("VSynch: ") + onOffText(state.useVSynch)},
+        {screenHeight - 45, std::string("AutoRotate: ") + onOffText(state.autoRotate)},
         {screenHeight - 60, std::string("currentVBOTest: ") + vboTestPathNames[path]},
         {85, std::string("Press 'b' key to toggle ") + (state.whiteBackground ? "Black" : "White") + " background."},
         {70, std::string("Press 'w' key to toggle Wireframe ") + (state.wireframe ? "off." : "on.")},
@@ -228,7 +224,7 @@ void VBOTests::keyboard(unsigned char key, int, int)
     switch (std::tolower(key)) {
     case 'v':
         useVSynch = useVSynch ? 0 : 1;
-        std::cout << "Toggle VSynch: " << onOff(useVSynch) << std::endl;
+        std::cout << "Toggle VSynch: " << onOffText(useVSynch) << std::endl;
         break;
     case 'a':
         autoRotate = autoRotate ? 0 : 1;
@@ -240,15 +236,15 @@ void VBOTests::keyboard(unsigned char key, int, int)
         break;
     case 'b':
         whiteBackground = !whiteBackground;
-        std::cout << "Toggle BlackOrWhiteBackground: " << onOff(whiteBackground) << std::endl;
+        std::cout << "Toggle BlackOrWhiteBackground: " << onOffText(whiteBackground) << std::endl;
         break;
     case 'w':
         wireframe = wireframe ? 0 : 1;
-        std::cout << "Toggle Wireframe: " << onOff(wireframe) << std::endl;
+        std::cout << "Toggle Wireframe: " << onOffText(wireframe) << std::endl;
         break;
     case 'u':
         showUIInformation = showUIInformation ? 0 : 1;
-        std::cout << "Toggle UI Information: " << onOff(showUIInformation) << std::endl;
+        std::cout << "Toggle UI Information: " << onOffText(showUIInformation) << std::endl;
         break;
     case 27:
         std::cout << "\nEscape pressed, now exiting Test: VBO Tests.\n" << std::endl;
