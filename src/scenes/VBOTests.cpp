@@ -34,20 +34,20 @@ T* copyToHeap(const std::array<T, N>& source)
 
 } // namespace
 
-std::vector<std::pair<int, std::string>> vboOverlayLines(const VBOTestsState& state, int screenHeight)
+std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenHeight)
 {
     const int path = std::clamp(state.currentVBOTest, 0, 2);
     return {
-        {screenHeight - 15, "VBO: on"},
-        {screenHeight - 30, std::string("VSynch: ") + onOffText(state.useVSynch)},
-        {screenHeight - 45, std::string("AutoRotate: ") + onOffText(state.autoRotate)},
-        {screenHeight - 60, std::string("currentVBOTest: ") + vboTestPathNames[path]},
-        {85, std::string("Press 'b' key to toggle ") + (state.whiteBackground ? "Black" : "White") + " background."},
-        {70, std::string("Press 'w' key to toggle Wireframe ") + (state.wireframe ? "off." : "on.")},
-        {55, "Press 'a' key to toggle AutoRotate on/off."},
-        {40, "Press 'r' key to reset the camera."},
-        {25, "Press 'v' key to toggle VSynch on/off."},
-        {10, std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
+        {1, screenHeight - 15, "VBO: on"},
+        {1, screenHeight - 30, std::string("VSynch: ") + onOffText(state.useVSynch)},
+        {1, screenHeight - 45, std::string("AutoRotate: ") + onOffText(state.autoRotate)},
+        {1, screenHeight - 60, std::string("currentVBOTest: ") + vboTestPathNames[path]},
+        {1, 85, std::string("Press 'b' key to toggle ") + (state.whiteBackground ? "Black" : "White") + " background."},
+        {1, 70, std::string("Press 'w' key to toggle Wireframe ") + (state.wireframe ? "off." : "on.")},
+        {1, 55, "Press 'a' key to toggle AutoRotate on/off."},
+        {1, 40, "Press 'r' key to reset the camera."},
+        {1, 25, "Press 'v' key to toggle VSynch on/off."},
+        {1, 10, std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
     };
 }
 
@@ -182,12 +182,7 @@ void VBOTests::renderScene()
 
 void VBOTests::drawOverlay()
 {
-    drawCachedOverlay([this] {
-        static const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        static const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        for (const auto& line : vboOverlayLines(overlayState(), screenHeight))
-            drawBitmapText(line.second.c_str(), 1, line.first, whiteBackground ? black : white);
-    });
+    drawCachedOverlay([this] { drawOverlayLines(vboOverlayLines(overlayState(), screenHeight), whiteBackground); });
 }
 
 void VBOTests::changeSize(int width, int height)

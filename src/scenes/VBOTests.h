@@ -3,10 +3,9 @@
 // glDrawArrays, glDrawElements or glDrawRangeElements.
 
 #include "app/TestInterface.h"
+#include "scenes/InformationOverlay.h"
 
 #include <cstdint>
-#include <string>
-#include <utility>
 #include <vector>
 
 enum VBOTestPath { DRAW_ARRAYS = 0, DRAW_ELEMENTS = 1, DRAW_RANGE_ELEMENTS = 2 };
@@ -23,8 +22,8 @@ struct VBOTestsState {
     int currentVBOTest = DRAW_ARRAYS;
 };
 
-// The overlay lines as (y, text), in drawing order.
-std::vector<std::pair<int, std::string>> vboOverlayLines(const VBOTestsState& state, int screenHeight);
+// The overlay lines in drawing order, all at the left edge.
+std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenHeight);
 
 class VBOTests : public TestInterface {
 public:

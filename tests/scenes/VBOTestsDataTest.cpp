@@ -1,3 +1,4 @@
+#include "OverlayLinePrint.h"
 #include "scenes/CubeGeometry.h"
 #include "scenes/VBOTests.h"
 
@@ -47,17 +48,17 @@ TEST(VBOOverlay, LinesFollowTheState)
 {
     VBOTestsState state;
     const auto lines = vboOverlayLines(state, 600);
-    const std::vector<std::pair<int, std::string>> expected = {
-        {585, "VBO: on"},
-        {570, "VSynch: on"},
-        {555, "AutoRotate: off"},
-        {540, "currentVBOTest: DRAW_ARRAYS"},
-        {85, "Press 'b' key to toggle Black background."},
-        {70, "Press 'w' key to toggle Wireframe on."},
-        {55, "Press 'a' key to toggle AutoRotate on/off."},
-        {40, "Press 'r' key to reset the camera."},
-        {25, "Press 'v' key to toggle VSynch on/off."},
-        {10, "Press 'u' key to toggle UI Information Display off."},
+    const std::vector<OverlayLine> expected = {
+        {1, 585, "VBO: on"},
+        {1, 570, "VSynch: on"},
+        {1, 555, "AutoRotate: off"},
+        {1, 540, "currentVBOTest: DRAW_ARRAYS"},
+        {1, 85, "Press 'b' key to toggle Black background."},
+        {1, 70, "Press 'w' key to toggle Wireframe on."},
+        {1, 55, "Press 'a' key to toggle AutoRotate on/off."},
+        {1, 40, "Press 'r' key to reset the camera."},
+        {1, 25, "Press 'v' key to toggle VSynch on/off."},
+        {1, 10, "Press 'u' key to toggle UI Information Display off."},
     };
     EXPECT_EQ(expected, lines);
 
@@ -68,10 +69,10 @@ TEST(VBOOverlay, LinesFollowTheState)
     state.showUIInformation = 0;
     state.currentVBOTest = DRAW_RANGE_ELEMENTS;
     const auto toggled = vboOverlayLines(state, 100);
-    EXPECT_EQ((std::pair<int, std::string>{70, "VSynch: off"}), toggled[1]);
-    EXPECT_EQ("AutoRotate: on", toggled[2].second);
-    EXPECT_EQ("currentVBOTest: DRAW_RANGE_ELEMENTS", toggled[3].second);
-    EXPECT_EQ("Press 'b' key to toggle White background.", toggled[4].second);
-    EXPECT_EQ("Press 'w' key to toggle Wireframe off.", toggled[5].second);
-    EXPECT_EQ("Press 'u' key to toggle UI Information Display on.", toggled[9].second);
+    EXPECT_EQ((OverlayLine{1, 70, "VSynch: off"}), toggled[1]);
+    EXPECT_EQ("AutoRotate: on", toggled[2].text);
+    EXPECT_EQ("currentVBOTest: DRAW_RANGE_ELEMENTS", toggled[3].text);
+    EXPECT_EQ("Press 'b' key to toggle White background.", toggled[4].text);
+    EXPECT_EQ("Press 'w' key to toggle Wireframe off.", toggled[5].text);
+    EXPECT_EQ("Press 'u' key to toggle UI Information Display on.", toggled[9].text);
 }
