@@ -37,10 +37,13 @@ std::string halvesPng(int width, int height)
 
 class PrepareTexture : public ::testing::Test {
 protected:
+    // Once, as the program does: DevIL allocates its image table again on
+    // every ilInit.
+    static void SetUpTestSuite() { ilInit(); }
+
     void SetUp() override
     {
         VELMORA_REQUIRE_GL_CONTEXT();
-        ilInit();
         testing_gl::takeError();
     }
 
