@@ -29,8 +29,9 @@ TEST(CubeArrays, FacesAreWoundOutwardAndColouredByPosition)
                 EXPECT_EQ(cube.vertices[v * 3 + axis], cube.colors[v * 3 + axis]);
                 EXPECT_EQ(cube.normals[face * 12 + axis], cube.normals[v * 3 + axis]);
                 // The face normal's axis is where all four corners agree.
-                if (cube.normals[v * 3 + axis] != 0.0f)
+                if (cube.normals[v * 3 + axis] != 0.0f) {
                     EXPECT_EQ(cube.normals[v * 3 + axis], cube.vertices[v * 3 + axis]);
+                }
             }
         }
         const float texCoords[8] = {0, 0, 0, 1, 1, 1, 1, 0};
