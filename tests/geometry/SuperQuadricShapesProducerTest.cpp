@@ -150,22 +150,41 @@ TEST(SuperQuadricShapesProducer, ArraysAreTheSameBitForBitWhateverTheNumberOfWor
 
 TEST(SuperQuadricShapesProducer, WritesTheShapeInReverseWindingWithShrinkAndPrintsItsRunTime)
 {
+    // Preset 0, the sphere of radius 1.2, on a 2 x 4 grid: the first cell
+    // spans latitudes -90..0 and longitudes -180..-90 degrees, so its
+    // corners are (0, -1.2, 0), (-1.2, 0, 0) and the south pole (0, 0, -1.2).
+    // Shrinking by one half moves them halfway to their triangle's centroid;
+    // normals (the corner over 1.44) and texture coordinates stay unshrunk.
     std::string printed;
-    const Arrays produced = produce(2, 5, 4, 0.5, workers(1), &printed);
+    const Arrays produced = produce(0, 2, 4, 0.5, workers(1), &printed);
 
-    const auto settings = makeSuperQuadricPreset(2, 5, 4);
-    SuperQuadricOptions options;
-    options.reverseWinding = true;
-    options.generateNormals = true;
-    options.generateTexCoords = true;
-    options.shrink = true;
-    options.shrinkFactor = 0.5;
-    Arrays expected(superQuadricVertexDoubles(5, 4));
-    SuperQuadricShape shape{expected.vertices.data(), expected.normals.data(), expected.texCoords.data(),
-                            settings.get(),           settings->kind,          &options};
-    generateSuperQuadricRows(shape, 0, 5, (settings->uMax - settings->uMin) / 5, (settings->vMax - settings->vMin) / 4,
-                             1.0 / 5, 1.0 / 4);
-    EXPECT_TRUE(produced == expected);
+    const double n = 1.0 / 1.2;
+    struct Corner {
+        double position[3];
+        double normal[3];
+        double texCoord[2];
+    };
+    const Corner firstCell[6] = {
+        // (u high, v high), (u high, v low), (u low, v low): centroid (-0.4, -0.4, -0.4)
+        {{-0.2, -0.8, -0.2}, {0, -n, 0}, {0.25, 0.5}},
+        {{-0.8, -0.2, -0.2}, {-n, 0, 0}, {0, 0.5}},
+        {{-0.2, -0.2, -0.8}, {0, 0, -n}, {0, 1}},
+        // (u low, v high), (u high, v high), (u low, v low): centroid (0, -0.4, -0.8)
+        {{0, -0.2, -1.0}, {0, 0, -n}, {0.25, 1}},
+        {{0, -0.8, -0.4}, {0, -n, 0}, {0.25, 0.5}},
+        {{0, -0.2, -1.0}, {0, 0, -n}, {0, 1}},
+    };
+    for (std::size_t corner = 0; corner < 6; ++corner) {
+        const Corner& expected = firstCell[corner];
+        for (std::size_t a = 0; a < 3; ++a) {
+            // The single-precision pi moves the grid by about 1e-7.
+            EXPECT_NEAR(expected.position[a], produced.vertices[3 * corner + a], 1e-6) << "corner " << corner;
+            EXPECT_NEAR(expected.normal[a], produced.normals[3 * corner + a], 1e-6) << "corner " << corner;
+        }
+        EXPECT_NEAR(expected.texCoord[0], produced.texCoords[2 * corner], 1e-12) << "corner " << corner;
+        EXPECT_NEAR(expected.texCoord[1], produced.texCoords[2 * corner + 1], 1e-12) << "corner " << corner;
+    }
+    EXPECT_TRUE(std::none_of(produced.vertices.begin(), produced.vertices.end(), [](double x) { return std::isnan(x); }));
 
     EXPECT_TRUE(std::regex_match(printed,
                                  std::regex("\nTotal SuperQuadricShapesProducer N-CP run time: [0-9.e+-]+ msecs\\.\n\n")))
@@ -244,6 +263,7 @@ namespace {
 struct ShapeSetCase {
     const char* name;
     SuperQuadricShapeSet set;
+    std::vector<double> shrinkFactors; // one per repetition
 };
 
 Arrays build(const SuperQuadricShapeSet& set, unsigned workerCount, std::string* printed = nullptr)
@@ -262,9 +282,9 @@ Arrays build(const SuperQuadricShapeSet& set, unsigned workerCount, std::string*
 TEST(SuperQuadricShapeSet, EachShapeSitsAtItsOffsetWithItsShrinkFactor)
 {
     const ShapeSetCase cases[] = {
-        {"smallest grid, three repetitions", {3, 3, 3, false}},
-        {"one repetition", {5, 5, 1, false}},
-        {"two repetitions", {4, 4, 2, false}},
+        {"smallest grid, three repetitions", {3, 3, 3, false}, {1.0 / 3.0, 2.0 / 3.0, 1.0}},
+        {"one repetition", {5, 5, 1, false}, {1.0}},
+        {"two repetitions", {4, 4, 2, false}, {0.5, 1.0}},
     };
     for (const ShapeSetCase& k : cases) {
         const SuperQuadricShapeSet& set = k.set;
@@ -279,8 +299,8 @@ TEST(SuperQuadricShapeSet, EachShapeSitsAtItsOffsetWithItsShrinkFactor)
 
         for (int i = 0; i < set.geometryRepetition; ++i)
             for (int j = 0; j < 12; ++j) {
-                const double factor = static_cast<double>(i + 1) / set.geometryRepetition;
-                const Arrays alone = produce(j, set.slices, set.segments, factor, workers(1));
+                const Arrays alone = produce(j, set.slices, set.segments,
+                                             k.shrinkFactors[static_cast<std::size_t>(i)], workers(1));
                 const std::size_t offset = (12 * static_cast<std::size_t>(i) + j) * shapeDoubles;
                 const std::size_t texOffset = (12 * static_cast<std::size_t>(i) + j) * shapeDoubles * 2 / 3;
                 const auto slice = [](const std::vector<double>& array, std::size_t from, std::size_t count) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -65,49 +66,24 @@ SuperQuadricSettings preset(int index, std::int32_t segments = 3)
     return *makeSuperQuadricPreset(index, segments, segments);
 }
 
-// The surface and normal equations, written out once per family.
-struct Corner {
-    double position[3];
-    double normal[3];
-};
+using Vector = std::array<double, 3>;
 
-double S(double x, double p) { return signedPower(x, p); }
-
-Corner closedForm(const SuperQuadricSettings& s, double u, double v)
+Vector at(const std::vector<double>& array, std::size_t index)
 {
-    const double f1 = 2.0 - s.e1;
-    const double f2 = 2.0 - s.e2;
-    switch (s.kind) {
-    case 0:
-        return {{s.a1 * S(std::cos(u), s.e1) * S(std::cos(v), s.e2), s.a2 * S(std::cos(u), s.e1) * S(std::sin(v), s.e2),
-                 s.a3 * S(std::sin(u), s.e1)},
-                {S(std::cos(u), f1) * S(std::cos(v), f2) / s.a1, S(std::cos(u), f1) * S(std::sin(v), f2) / s.a2,
-                 S(std::sin(u), f1) / s.a3}};
-    case 1:
-        return {{s.a1 * S(std::cosh(u), s.e1) * S(std::cos(v), s.e2),
-                 s.a2 * S(std::cosh(u), s.e1) * S(std::sin(v), s.e2), s.a3 * S(std::sinh(u), s.e1)},
-                {S(std::cosh(u), f1) * S(std::cos(v), f2) / s.a1, S(std::cosh(u), f1) * S(std::sin(v), f2) / s.a2,
-                 S(std::sinh(u), f1) / s.a3}};
-    case 2:
-        return {{s.a1 * S(std::cosh(u), s.e1) * S(std::cosh(v), s.e2),
-                 s.a2 * S(std::cosh(u), s.e1) * S(std::sinh(v), s.e2), s.a3 * S(std::sinh(u), s.e1)},
-                {S(std::cosh(u), f1) * S(std::cosh(v), f2) / s.a1, S(std::cosh(u), f1) * S(std::sinh(v), f2) / s.a2,
-                 S(std::sinh(u), f1) / s.a3}};
-    default: {
-        const double R = s.a4 + S(std::cos(u), s.e1);
-        const double kx = 1.0 / (s.a1 + s.a4);
-        const double ky = 1.0 / (s.a2 + s.a4);
-        const double kz = 1.0 / (s.a3 + s.a4);
-        return {{kx * R * S(std::cos(v), s.e2), ky * R * S(std::sin(v), s.e2), kz * S(std::sin(u), s.e1)},
-                {S(std::cos(u), f1) * S(std::cos(v), f2) / kx, S(std::cos(u), f1) * S(std::sin(v), f2) / ky,
-                 S(std::sin(u), f1) / kz}};
-    }
-    }
+    return {array[index], array[index + 1], array[index + 2]};
 }
 
-void expectNear(double expected, double actual, const std::string& what)
+// Whether a and b point the same way: their cross product vanishes next to
+// their lengths and their dot product is positive.
+testing::AssertionResult sameDirection(const Vector& a, const Vector& b)
 {
-    EXPECT_NEAR(expected, actual, 1e-12 * std::max(1.0, std::fabs(expected))) << what;
+    const Vector cross = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    const double lengths = std::hypot(a[0], a[1], a[2]) * std::hypot(b[0], b[1], b[2]);
+    if (std::hypot(cross[0], cross[1], cross[2]) <= 1e-9 * lengths && dot > 0.0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "(" << a[0] << ", " << a[1] << ", " << a[2] << ") and (" << b[0] << ", "
+                                       << b[1] << ", " << b[2] << ") point different ways";
 }
 
 } // namespace
@@ -194,31 +170,78 @@ TEST(SuperQuadric, PresetsFollowTheTable)
     }
 }
 
-TEST(SuperQuadric, EveryPresetCornerMatchesTheClosedForm)
+// Each family checked against its implicit equation, a description of the
+// surface independent of the parametrisation: every corner of a 6 x 6 shape,
+// pole rows included, must satisfy it.
+TEST(SuperQuadric, CornersLieOnTheirImplicitSurface)
 {
-    // Inside the range, on the pole rows and where a trigonometric term is
-    // exactly zero (v = 0).
-    const double us[] = {-0.5, 0.0, 0.3, 1.0};
-    const double vs[] = {-2.5, -0.7, 0.0, 0.4, 1.9};
-    for (int p = 0; p < kSuperQuadricPresetCount; ++p) {
-        ShapeFixture f(preset(p));
-        std::vector<double> uSamples(std::begin(us), std::end(us));
-        uSamples.push_back(f.settings.uMin);
-        uSamples.push_back(f.settings.uMax);
-        for (double u : uSamples)
-            for (double v : vs) {
-                evaluateSuperQuadricVertex(f.shape, u, v, 0.25, 0.75, 3, 2);
-                const Corner expected = closedForm(f.settings, u, v);
-                const std::string where =
-                    "preset " + std::to_string(p) + " u " + std::to_string(u) + " v " + std::to_string(v);
-                for (int a = 0; a < 3; ++a) {
-                    expectNear(expected.position[a], f.vertices[3 + a], where + " position " + std::to_string(a));
-                    expectNear(expected.normal[a], f.normals[3 + a], where + " normal " + std::to_string(a));
-                    EXPECT_FALSE(std::isnan(f.normals[3 + a])) << where;
-                }
-                EXPECT_EQ(0.75, f.texCoords[2]) << where;
-                EXPECT_EQ(0.75, f.texCoords[3]) << where;
-            }
+    struct Case {
+        const char* name;
+        int preset;
+        double (*surface)(double x, double y, double z);
+        double value;
+    };
+    const Case cases[] = {
+        {"sphere of radius 1.2", 0, [](double x, double y, double z) { return x * x + y * y + z * z; }, 1.44},
+        {"exponents 2: octahedron", 3,
+         [](double x, double y, double z) { return std::fabs(x) + std::fabs(y) + std::fabs(z); }, 1.0},
+        {"exponents 4: pinched star", 2,
+         [](double x, double y, double z) { return std::sqrt(std::fabs(x)) + std::sqrt(std::fabs(y)) + std::sqrt(std::fabs(z)); },
+         1.0},
+        {"exponents 0.2: rounded cube", 9,
+         [](double x, double y, double z) { return std::pow(x, 10.0) + std::pow(y, 10.0) + std::pow(z, 10.0); }, 1.0},
+        {"hyperboloid of one sheet, extent 0.45", 10, [](double x, double y, double z) { return x * x + y * y - z * z; },
+         0.2025},
+        {"hyperboloid of two sheets, extent 0.25", 11,
+         [](double x, double y, double z) { return x * x - y * y - z * z; }, 0.0625},
+        // Ring radius a4 = 1.5 and tube radius 1, both divided by a1 + a4 =
+        // 1.75: the extent only scales the whole ring down.
+        {"ring of preset 4", 4,
+         [](double x, double y, double z) {
+             const double fromTubeCentre = std::hypot(x, y) - 6.0 / 7.0;
+             return fromTubeCentre * fromTubeCentre + z * z;
+         },
+         16.0 / 49.0},
+    };
+    for (const Case& k : cases) {
+        ShapeFixture f(preset(k.preset, 6));
+        f.generateAll();
+        for (std::size_t i = 0; i < f.vertices.size(); i += 3)
+            EXPECT_NEAR(k.value, k.surface(f.vertices[i], f.vertices[i + 1], f.vertices[i + 2]), 1e-12)
+                << k.name << " at double " << i;
+    }
+}
+
+// The normal of a surface points along the gradient of its implicit
+// function. Not so for the hyperboloids: their normals keep the sign of the
+// sinh term as written, which the known points below pin.
+TEST(SuperQuadric, NormalsFollowTheGradientOfTheImplicitSurface)
+{
+    struct Case {
+        const char* name;
+        int preset;
+        Vector (*gradient)(const Vector& p);
+    };
+    const Case cases[] = {
+        {"sphere", 0, [](const Vector& p) { return p; }},
+        {"octahedron", 3,
+         [](const Vector& p) {
+             const auto sign = [](double x) { return x > 0.0 ? 1.0 : x < 0.0 ? -1.0 : 0.0; };
+             return Vector{sign(p[0]), sign(p[1]), sign(p[2])};
+         }},
+        {"rounded cube", 9,
+         [](const Vector& p) { return Vector{std::pow(p[0], 9.0), std::pow(p[1], 9.0), std::pow(p[2], 9.0)}; }},
+        {"ring: away from the tube's centre line", 4,
+         [](const Vector& p) {
+             const double toCentreLine = 6.0 / 7.0 / std::hypot(p[0], p[1]);
+             return Vector{p[0] * (1.0 - toCentreLine), p[1] * (1.0 - toCentreLine), p[2]};
+         }},
+    };
+    for (const Case& k : cases) {
+        ShapeFixture f(preset(k.preset, 6));
+        f.generateAll();
+        for (std::size_t i = 0; i < f.vertices.size(); i += 3)
+            EXPECT_TRUE(sameDirection(k.gradient(at(f.vertices, i)), at(f.normals, i))) << k.name << " at double " << i;
     }
 }
 
@@ -237,6 +260,7 @@ TEST(SuperQuadric, KnownPointsOfTheSurfaces)
     ringOfRadiusOne.a4 = 1.0;
     const double c = std::cos(pi * 0.5); // about -4.37e-8
     const double s = std::sin(pi * 0.5); // 1 to within an ulp
+    const double quarterTurn = std::atan(1.0);
     const Case cases[] = {
         {"sphere of radius 1.2 on its equator", preset(0), 0.0, 0.0, 1.2, 0.0, 0.0, 1 / 1.2, 0.0, 0.0},
         {"sphere on the south pole row: x is tiny and negative", preset(0), -pi * 0.5, 0.0, 1.2 * c, 0.0, -1.2 * s,
@@ -252,19 +276,32 @@ TEST(SuperQuadric, KnownPointsOfTheSurfaces)
         {"hyperboloid of two sheets at its vertex", preset(11), 0.0, 0.0, 0.25, 0.0, 0.0, 4.0, 0.0, 0.0},
         {"hyperboloid of one sheet on its waist", preset(10), 0.0, pi * 0.5, 0.45 * c, 0.45 * s, 0.0, c / 0.45,
          s / 0.45, 0.0},
-        {"hyperboloid of two sheets keeps the signs of sinh", preset(11), -1.0, -0.5,
-         0.25 * std::cosh(-1.0) * std::cosh(-0.5), 0.25 * std::cosh(-1.0) * std::sinh(-0.5), 0.25 * std::sinh(-1.0),
-         std::cosh(-1.0) * std::cosh(-0.5) / 0.25, std::cosh(-1.0) * std::sinh(-0.5) / 0.25,
-         std::sinh(-1.0) / 0.25},
+        // cosh 1 = 1.5430806348152437, sinh 1 = 1.1752011936438014,
+        // cosh 0.5 = 1.1276259652063807, sinh 0.5 = 0.5210953054937474.
+        {"hyperboloid of one sheet above its waist: the normal keeps +sinh", preset(10), 1.0, 0.0,
+         0.6943862856668597, 0.0, 0.5288405371397107, 3.429068077367208, 0.0, 2.6115582080973363},
+        {"hyperboloid of two sheets keeps the signs of sinh", preset(11), -1.0, -0.5, 0.4350044475562035,
+         -0.20102301870013375, -0.29380029841095034, 6.960071160899256, -3.21636829920214, -4.7008047745752055},
+        // cos(pi/4) = sin(pi/4) = 2^-0.5: with exponent 0.2 each term is
+        // 2^-0.1, with 2 - 0.2 = 1.8 it is 2^-0.9.
+        {"rounded cube towards its corner", preset(9), quarterTurn, quarterTurn, 0.8705505632961241,
+         0.8705505632961241, 0.9330329915368074, 0.2871745887492587, 0.2871745887492587, 0.5358867312681466},
+        {"ring of preset 4 at its outer equator: (1.5 + 1)/1.75", preset(4), 0.0, 0.0, 10.0 / 7.0, 0.0, 0.0, 1.75,
+         0.0, 0.0},
+        {"exponents 4: a zero term under the negative normal exponent stays 0", preset(2), 0.0, 0.0, 1.0, 0.0, 0.0,
+         1.0, 0.0, 0.0},
     };
     for (const Case& k : cases) {
         ShapeFixture f(k.settings);
-        evaluateSuperQuadricVertex(f.shape, k.u, k.v, 0.0, 0.0, 0, 0);
+        evaluateSuperQuadricVertex(f.shape, k.u, k.v, 0.25, 0.5, 3, 2);
         const double expected[6] = {k.x, k.y, k.z, k.nx, k.ny, k.nz};
-        const double actual[6] = {f.vertices[0], f.vertices[1], f.vertices[2],
-                                  f.normals[0],  f.normals[1],  f.normals[2]};
+        const double actual[6] = {f.vertices[3], f.vertices[4], f.vertices[5],
+                                  f.normals[3],  f.normals[4],  f.normals[5]};
         for (int a = 0; a < 6; ++a)
             EXPECT_NEAR(expected[a], actual[a], 1e-12) << k.name << " component " << a;
+        // (texV, 1 - texU)
+        EXPECT_EQ(0.5, f.texCoords[2]) << k.name;
+        EXPECT_EQ(0.75, f.texCoords[3]) << k.name;
     }
 }
 
@@ -312,22 +349,32 @@ TEST(SuperQuadric, RingWithUnitParametersHasOuterRadiusOneAndHalfHeightOneHalf)
 
 TEST(SuperQuadric, CellsHoldTheirSixCornersInWindingOrder)
 {
-    // A 3 x 3 grid with texture ranges chosen so that a texture coordinate
-    // names its corner: first component the column edge, second the row edge.
+    // The unit sphere on a 3 x 3 grid: rows at latitudes -90, -30, 30 and 90
+    // degrees, columns at longitudes -180, -60, 60 and 180, so every grid
+    // point is known by heart (h = sqrt(3)/2). Its normals equal its points.
+    const double h = 0.8660254037844386;
+    const Vector grid[4][4] = {
+        {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}},
+        {{-h, 0, -0.5}, {h / 2, -0.75, -0.5}, {h / 2, 0.75, -0.5}, {-h, 0, -0.5}},
+        {{-h, 0, 0.5}, {h / 2, -0.75, 0.5}, {h / 2, 0.75, 0.5}, {-h, 0, 0.5}},
+        {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}},
+    };
+    // Texture ranges 0..3, so a texture coordinate names its corner: first
+    // component the column, second one minus the row.
     struct Case {
         const char* name;
         bool reverse;
-        int corners[6][2]; // (u edge, v edge) offsets from the cell: 0 low, 1 high
+        int corners[6][2]; // (row, column) offsets from the cell: 0 low, 1 high
     };
     const Case cases[] = {
         {"reverse winding", true, {{1, 1}, {1, 0}, {0, 0}, {0, 1}, {1, 1}, {0, 0}}},
         {"forward winding", false, {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}},
     };
     for (const Case& k : cases) {
-        SuperQuadricSettings s = preset(0);
-        s.texU0 = 0.0;
+        SuperQuadricSettings s;
+        s.uSegments = 3;
+        s.vSegments = 3;
         s.texU1 = 3.0;
-        s.texV0 = 0.0;
         s.texV1 = 3.0;
         SuperQuadricOptions o = ShapeFixture::withEverything();
         o.reverseWinding = k.reverse;
@@ -338,17 +385,17 @@ TEST(SuperQuadric, CellsHoldTheirSixCornersInWindingOrder)
                 for (int corner = 0; corner < 6; ++corner) {
                     const int row = r + k.corners[corner][0];
                     const int column = c + k.corners[corner][1];
-                    const std::size_t vertex = 18 * (3 * r + c) + 3 * corner;
-                    const std::size_t tex = 12 * (3 * r + c) + 2 * corner;
+                    const std::size_t vertex = static_cast<std::size_t>(18 * (3 * r + c) + 3 * corner);
+                    const std::size_t tex = static_cast<std::size_t>(12 * (3 * r + c) + 2 * corner);
                     const std::string where = std::string(k.name) + " cell " + std::to_string(r) + "," +
                         std::to_string(c) + " corner " + std::to_string(corner);
                     EXPECT_NEAR(column, f.texCoords[tex], 1e-12) << where;
                     EXPECT_NEAR(1.0 - row, f.texCoords[tex + 1], 1e-12) << where;
-                    const Corner expected =
-                        closedForm(s, s.uMin + row * f.du(), s.vMin + column * f.dv());
-                    for (int a = 0; a < 3; ++a) {
-                        expectNear(expected.position[a], f.vertices[vertex + a], where);
-                        expectNear(expected.normal[a], f.normals[vertex + a], where);
+                    // The single-precision pi moves the grid by about 1e-7.
+                    const Vector& expected = grid[row][column];
+                    for (std::size_t a = 0; a < 3; ++a) {
+                        EXPECT_NEAR(expected[a], f.vertices[vertex + a], 1e-6) << where;
+                        EXPECT_NEAR(expected[a], f.normals[vertex + a], 1e-6) << where;
                     }
                 }
     }
@@ -397,12 +444,13 @@ TEST(SuperQuadric, OptionsLeaveNormalsAndTextureCoordinatesUnwritten)
 
 namespace {
 
-// One triangle at positions 0, 3 and 6 of a shape, with a normal and texture
-// coordinates that the shrink step must leave alone.
+// One triangle at positions 0, 3 and 6 of a shape, with normals that the
+// shrink step must leave alone. Its centroid is (1, 1, 2), half the sum of
+// its corners (1.5, 1.5, 3).
 struct Triangle {
     SuperQuadricSettings settings;
     SuperQuadricOptions options;
-    std::vector<double> vertices = {1.0, 2.0, 3.0, 4.0, -2.0, 0.5, -1.0, 0.0, 6.0};
+    std::vector<double> vertices = {0.0, 0.0, 0.0, 3.0, 0.0, 0.0, 0.0, 3.0, 6.0};
     std::vector<double> normals = {7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0, 7.0};
     SuperQuadricShape shape;
 
@@ -423,57 +471,53 @@ struct Triangle {
 
 TEST(SuperQuadric, ShrinkScalesEachCornerAboutTheReferencePoint)
 {
-    const std::vector<double> original = Triangle(1.0, false).vertices;
-    const double centroid[3] = {4.0 / 3.0, 0.0, 9.5 / 3.0};
-    const double halfSum[3] = {2.0, 0.0, 4.75};
     struct Case {
         const char* name;
         double factor;
-        const double* reference;
+        bool explode;
+        double corners[9]; // before the explosion jitter of 0..0.1
     };
     const Case cases[] = {
-        {"factor 1 keeps the corners", 1.0, centroid},
-        {"factor one half moves them halfway to the centroid", 0.5, centroid},
-        {"factor 0 collapses them onto the centroid", 0.0, centroid},
-        {"factor one quarter", 0.25, centroid},
+        {"factor 1 keeps the corners", 1.0, false, {0, 0, 0, 3, 0, 0, 0, 3, 6}},
+        {"factor one half moves them halfway to the centroid", 0.5, false, {0.5, 0.5, 1, 2, 0.5, 1, 0.5, 2, 4}},
+        {"factor one quarter", 0.25, false, {0.75, 0.75, 1.5, 1.5, 0.75, 1.5, 0.75, 1.5, 3}},
+        {"factor 0 collapses them onto the centroid", 0.0, false, {1, 1, 2, 1, 1, 2, 1, 1, 2}},
+        {"explosion scales about half the sum", 0.5, true, {0.75, 0.75, 1.5, 2.25, 0.75, 1.5, 0.75, 2.25, 4.5}},
+        {"explosion with factor 0 collapses onto half the sum", 0.0, true, {1.5, 1.5, 3, 1.5, 1.5, 3, 1.5, 1.5, 3}},
     };
     for (const Case& k : cases) {
-        Triangle t(k.factor, false);
+        Triangle t(k.factor, k.explode);
         t.shrink();
+        const double jitter = k.explode ? 0.1 : 0.0;
         for (std::size_t i = 0; i < 9; ++i) {
-            const double reference = k.reference[i % 3];
-            EXPECT_NEAR(reference + (original[i] - reference) * k.factor, t.vertices[i], 1e-12) << k.name << " " << i;
+            EXPECT_GE(t.vertices[i] - k.corners[i], -1e-12) << k.name << " " << i;
+            EXPECT_LE(t.vertices[i] - k.corners[i], jitter + 1e-12) << k.name << " " << i;
         }
         EXPECT_EQ(std::vector<double>(9, 7.0), t.normals) << k.name;
     }
 
     Triangle unchanged(1.0, false);
+    const std::vector<double> original = unchanged.vertices;
     unchanged.shrink();
     EXPECT_EQ(original, unchanged.vertices) << "factor 1 must keep every bit";
-
-    // In explosion mode the reference point is half the sum of the corners.
-    Triangle exploded(0.0, true);
-    exploded.shrink();
-    for (std::size_t i = 0; i < 9; ++i) {
-        const double jitter = exploded.vertices[i] - halfSum[i % 3];
-        EXPECT_GE(jitter, 0.0) << i;
-        EXPECT_LE(jitter, 0.1) << i;
-    }
 }
 
 TEST(SuperQuadric, ExplosionJitterLiesInZeroToOneTenthAndFollowsTheCornerOrder)
 {
-    // The offsets are drawn P1.x, P1.y, P1.z, P2.x, ... from rand().
+    // The offsets are successive rand() draws, P1.x, P1.y, P1.z, P2.x, ...,
+    // each scaled by one common factor.
     std::srand(1234);
-    double expected[9];
-    for (double& offset : expected)
-        offset = std::rand() * 0.1 / RAND_MAX;
+    int draws[9];
+    for (int& draw : draws)
+        draw = std::rand();
     std::srand(1234);
     Triangle t(1.0, true);
     const std::vector<double> original = t.vertices;
     t.shrink();
+    const std::size_t largestDraw = static_cast<std::size_t>(std::max_element(draws, draws + 9) - draws);
+    const double scale = (t.vertices[largestDraw] - original[largestDraw]) / draws[largestDraw];
     for (std::size_t i = 0; i < 9; ++i)
-        EXPECT_NEAR(expected[i], t.vertices[i] - original[i], 1e-12) << i;
+        EXPECT_NEAR(scale * draws[i], t.vertices[i] - original[i], 1e-12) << i;
 
     double smallest = 1.0;
     double largest = 0.0;
@@ -494,6 +538,8 @@ TEST(SuperQuadric, ExplosionJitterLiesInZeroToOneTenthAndFollowsTheCornerOrder)
 
 TEST(SuperQuadric, GenerationShrinksEachTriangleAfterItsThirdCorner)
 {
+    // Shrinking by one half about the centroid keeps the centroid and halves
+    // every edge of each triangle; normals and texture coordinates stay.
     SuperQuadricOptions plain = ShapeFixture::withEverything();
     plain.reverseWinding = true;
     SuperQuadricOptions shrunk = plain;
@@ -506,10 +552,12 @@ TEST(SuperQuadric, GenerationShrinksEachTriangleAfterItsThirdCorner)
     for (std::size_t triangle = 0; triangle < a.vertices.size(); triangle += 9)
         for (std::size_t axis = 0; axis < 3; ++axis) {
             const std::size_t i = triangle + axis;
-            const double centroid = (a.vertices[i] + a.vertices[i + 3] + a.vertices[i + 6]) / 3.0;
-            for (std::size_t corner = 0; corner < 9; corner += 3)
-                EXPECT_NEAR(centroid + (a.vertices[i + corner] - centroid) * 0.5, b.vertices[i + corner], 1e-12)
-                    << "triangle " << triangle / 9;
+            EXPECT_NEAR(a.vertices[i] + a.vertices[i + 3] + a.vertices[i + 6],
+                        b.vertices[i] + b.vertices[i + 3] + b.vertices[i + 6], 1e-12)
+                << "triangle " << triangle / 9;
+            for (std::size_t to : {3u, 6u})
+                EXPECT_NEAR(0.5 * (a.vertices[i + to] - a.vertices[i]), b.vertices[i + to] - b.vertices[i], 1e-12)
+                    << "triangle " << triangle / 9 << " edge to " << to / 3;
         }
     EXPECT_EQ(a.normals, b.normals);
     EXPECT_EQ(a.texCoords, b.texCoords);

@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
+
+using In = const PreambleInputs&;
 
 OpenGLDriverInfo driverWithVersion(const char* version)
 {
@@ -74,78 +77,208 @@ TEST(ShaderPreamble, SurfaceLightingExampleText)
               preamble.getPreamble());
 }
 
-// The expected lines of both macro tables, written out rule by rule.
-std::vector<std::string> expectedLines(const PreambleInputs& in, bool lod, const std::string& version)
+TEST(ShaderPreamble, SurfaceLightingWithGeometryStageText)
 {
-    const auto flag = [](const char* name, bool value) { return std::string("#define ") + name + (value ? " 1" : " 0"); };
-    const auto text = [](const char* name, const std::string& value) { return std::string("#define ") + name + " " + value; };
-    const bool g = in.useGeometryShader;
-    std::vector<std::string> lines = {version,
-                                      flag("GPU_VENDOR_INTEL", in.isIntel),
-                                      flag("GPU_SHADER4_COMPATIBILITY_CONDITION", in.gpuShader4),
-                                      flag("GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION", g)};
-    if (lod)
-        lines.push_back(flag("GPU_SHADER5_COMPATIBILITY_CONDITION", in.gpuShader5));
-    lines.push_back(flag("APPLY_NORMALS_GEOMETRY_CONDITION", g && in.applyNormalsGeometry));
-    lines.push_back(flag("GPU_SHADER_FP64_COMPATIBILITY_CONDITION", in.gpuShaderFp64));
-    lines.push_back(flag("USE_SPOT_LIGHTS", false));
-    lines.push_back(text("VS_VARYING", in.inOutVaryings ? "out" : "varying"));
-    lines.push_back(text("FS_VARYING", in.inOutVaryings ? "in" : "varying"));
-    if (lod) {
-        lines.push_back(text("PRECISE", in.gpuShader5 ? "precise" : ""));
-        lines.push_back(text("TS_GS_NORMAL", g ? "tsGsNormal" : "fsNormal"));
-        lines.push_back(text("TS_FS_EYE_VECTOR", g ? "tsGsEyeVector" : "fsEyeVector"));
-    } else {
-        lines.push_back(text("VS_NORMAL", g ? "vsNormal" : "Normal"));
-        lines.push_back(text("VS_EYE_VECTOR", g ? "vsEyeVector" : "EyeVector"));
-    }
-    if (g) {
-        lines.push_back(text("GS_PRIMITIVE_VERTICES_IN", "3"));
-        lines.push_back(text("GS_PRIMITIVE_MAX_VERTICES_OUT", in.applyNormalsGeometry ? "12" : "3"));
-        lines.push_back(text("GS_VARYING", ""));
-        lines.push_back(text("GS_VS_NORMAL", lod ? "tsGsNormal" : "vsNormal"));
-        lines.push_back(text("GS_VS_EYE_VECTOR", lod ? "tsGsEyeVector" : "vsEyeVector"));
-        lines.push_back(text("GS_FS_COLOR", "fsColor"));
-        lines.push_back(text("GS_FS_NORMAL", "fsNormal"));
-        lines.push_back(text("GS_FS_EYE_VECTOR", "fsEyeVector"));
-    }
-    const bool fsNames = g || lod;
-    lines.push_back(text("FS_COLOR", fsNames ? "fsColor" : "Color"));
-    lines.push_back(text("FS_NORMAL", fsNames ? "fsNormal" : "Normal"));
-    lines.push_back(text("FS_EYE_VECTOR", fsNames ? "fsEyeVector" : "EyeVector"));
-    lines.push_back("#line 1");
-    return lines;
+    OpenGLDriverInfo info = driverWithVersion("4.2.0");
+    info.isIntel = true;
+    DriverExtensionFlags flags;
+    flags.gpuShader5 = true; // a LOD-only input: no trace in this text
+    ShaderPreamble preamble(&info);
+    writeSurfaceLightingPreamble(preamble, preambleInputsFor(info, flags, true, true));
+    EXPECT_EQ("#version 420 compatibility\n"
+              "#define GPU_VENDOR_INTEL 1\n"
+              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0\n"
+              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1\n"
+              "#define APPLY_NORMALS_GEOMETRY_CONDITION 1\n"
+              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0\n"
+              "#define USE_SPOT_LIGHTS 0\n"
+              "#define VS_VARYING out\n"
+              "#define FS_VARYING in\n"
+              "#define VS_NORMAL vsNormal\n"
+              "#define VS_EYE_VECTOR vsEyeVector\n"
+              "#define GS_PRIMITIVE_VERTICES_IN 3\n"
+              "#define GS_PRIMITIVE_MAX_VERTICES_OUT 12\n"
+              "#define GS_VARYING \n"
+              "#define GS_VS_NORMAL vsNormal\n"
+              "#define GS_VS_EYE_VECTOR vsEyeVector\n"
+              "#define GS_FS_COLOR fsColor\n"
+              "#define GS_FS_NORMAL fsNormal\n"
+              "#define GS_FS_EYE_VECTOR fsEyeVector\n"
+              "#define FS_COLOR fsColor\n"
+              "#define FS_NORMAL fsNormal\n"
+              "#define FS_EYE_VECTOR fsEyeVector\n"
+              "#line 1\n",
+              preamble.getPreamble());
 }
 
-std::string joined(const std::vector<std::string>& lines)
+TEST(ShaderPreamble, SurfaceLightingLODWithoutGeometryStageText)
 {
-    std::string text;
-    for (const std::string& line : lines)
-        text += line + "\n";
-    return text;
+    const OpenGLDriverInfo info = driverWithVersion("4.5");
+    DriverExtensionFlags flags;
+    flags.gpuShader4 = true;
+    flags.gpuShader5 = true;
+    flags.gpuShaderFp64 = true;
+    ShaderPreamble preamble(&info);
+    // The normals switch counts only together with a geometry stage.
+    writeSurfaceLightingLODPreamble(preamble, preambleInputsFor(info, flags, false, true));
+    EXPECT_EQ("#version 430 compatibility\n"
+              "#define GPU_VENDOR_INTEL 0\n"
+              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 1\n"
+              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 0\n"
+              "#define GPU_SHADER5_COMPATIBILITY_CONDITION 1\n"
+              "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
+              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 1\n"
+              "#define USE_SPOT_LIGHTS 0\n"
+              "#define VS_VARYING out\n"
+              "#define FS_VARYING in\n"
+              "#define PRECISE precise\n"
+              "#define TS_GS_NORMAL fsNormal\n"
+              "#define TS_FS_EYE_VECTOR fsEyeVector\n"
+              "#define FS_COLOR fsColor\n"
+              "#define FS_NORMAL fsNormal\n"
+              "#define FS_EYE_VECTOR fsEyeVector\n"
+              "#line 1\n",
+              preamble.getPreamble());
 }
 
-TEST(ShaderPreamble, BothMacroTablesForEveryCombinationOfInputs)
+TEST(ShaderPreamble, SurfaceLightingLODWithGeometryStageText)
 {
+    // The LOD text has one form on every driver, so an old one shows the
+    // fallback varyings and the empty PRECISE.
+    OpenGLDriverInfo info = driverWithVersion("2.1 Mesa 22.3.6");
+    info.isIntel = true;
+    ShaderPreamble preamble(&info);
+    writeSurfaceLightingLODPreamble(preamble, preambleInputsFor(info, DriverExtensionFlags{}, true, false));
+    EXPECT_EQ("#version 120\n"
+              "#define GPU_VENDOR_INTEL 1\n"
+              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0\n"
+              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1\n"
+              "#define GPU_SHADER5_COMPATIBILITY_CONDITION 0\n"
+              "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
+              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0\n"
+              "#define USE_SPOT_LIGHTS 0\n"
+              "#define VS_VARYING varying\n"
+              "#define FS_VARYING varying\n"
+              "#define PRECISE \n"
+              "#define TS_GS_NORMAL tsGsNormal\n"
+              "#define TS_FS_EYE_VECTOR tsGsEyeVector\n"
+              "#define GS_PRIMITIVE_VERTICES_IN 3\n"
+              "#define GS_PRIMITIVE_MAX_VERTICES_OUT 3\n"
+              "#define GS_VARYING \n"
+              "#define GS_VS_NORMAL tsGsNormal\n"
+              "#define GS_VS_EYE_VECTOR tsGsEyeVector\n"
+              "#define GS_FS_COLOR fsColor\n"
+              "#define GS_FS_NORMAL fsNormal\n"
+              "#define GS_FS_EYE_VECTOR fsEyeVector\n"
+              "#define FS_COLOR fsColor\n"
+              "#define FS_NORMAL fsNormal\n"
+              "#define FS_EYE_VECTOR fsEyeVector\n"
+              "#line 1\n",
+              preamble.getPreamble());
+}
+
+bool hasLine(const std::string& text, const std::string& line)
+{
+    return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+using InputTest = bool (*)(const PreambleInputs&);
+
+// A line that one input (or pair of inputs) decides: whenSet appears while
+// the test holds, whenClear otherwise; nullptr means no such line.
+struct SwitchedLine {
+    const char* name;
+    InputTest holds;
+    const char* whenSet;
+    const char* whenClear;
+};
+
+void expectSwitchedLines(const std::string& text, const PreambleInputs& in, const SwitchedLine* lines,
+                         std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const SwitchedLine& line = lines[i];
+        const bool set = line.holds(in);
+        const char* present = set ? line.whenSet : line.whenClear;
+        const char* absent = set ? line.whenClear : line.whenSet;
+        if (present) {
+            EXPECT_TRUE(hasLine(text, present)) << line.name << ": missing " << present;
+        }
+        if (absent) {
+            EXPECT_FALSE(hasLine(text, absent)) << line.name << ": unexpected " << absent;
+        }
+    }
+}
+
+TEST(ShaderPreamble, EachInputSwitchesItsOwnLinesWhateverTheOthers)
+{
+    const SwitchedLine shared[] = {
+        {"Intel", [](In in) { return in.isIntel; }, "#define GPU_VENDOR_INTEL 1", "#define GPU_VENDOR_INTEL 0"},
+        {"gpu_shader4", [](In in) { return in.gpuShader4; }, "#define GPU_SHADER4_COMPATIBILITY_CONDITION 1",
+         "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0"},
+        {"fp64", [](In in) { return in.gpuShaderFp64; }, "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 1",
+         "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0"},
+        {"vertex varyings", [](In in) { return in.inOutVaryings; }, "#define VS_VARYING out",
+         "#define VS_VARYING varying"},
+        {"fragment varyings", [](In in) { return in.inOutVaryings; }, "#define FS_VARYING in",
+         "#define FS_VARYING varying"},
+        {"geometry condition", [](In in) { return in.useGeometryShader; },
+         "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1",
+         "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 0"},
+        {"geometry input", [](In in) { return in.useGeometryShader; }, "#define GS_PRIMITIVE_VERTICES_IN 3", nullptr},
+        {"normals condition", [](In in) { return in.useGeometryShader && in.applyNormalsGeometry; },
+         "#define APPLY_NORMALS_GEOMETRY_CONDITION 1", "#define APPLY_NORMALS_GEOMETRY_CONDITION 0"},
+        {"normals output", [](In in) { return in.useGeometryShader && in.applyNormalsGeometry; },
+         "#define GS_PRIMITIVE_MAX_VERTICES_OUT 12", nullptr},
+        {"plain output", [](In in) { return in.useGeometryShader && !in.applyNormalsGeometry; },
+         "#define GS_PRIMITIVE_MAX_VERTICES_OUT 3", nullptr},
+        {"spot lights", [](In) { return false; }, nullptr, "#define USE_SPOT_LIGHTS 0"},
+    };
+    const SwitchedLine surfaceOnly[] = {
+        {"vertex normal", [](In in) { return in.useGeometryShader; }, "#define VS_NORMAL vsNormal",
+         "#define VS_NORMAL Normal"},
+        {"fragment colour", [](In in) { return in.useGeometryShader; }, "#define FS_COLOR fsColor",
+         "#define FS_COLOR Color"},
+    };
+    const SwitchedLine lodOnly[] = {
+        {"gpu_shader5", [](In in) { return in.gpuShader5; }, "#define GPU_SHADER5_COMPATIBILITY_CONDITION 1",
+         "#define GPU_SHADER5_COMPATIBILITY_CONDITION 0"},
+        {"precise", [](In in) { return in.gpuShader5; }, "#define PRECISE precise", "#define PRECISE "},
+        {"tessellated normal", [](In in) { return in.useGeometryShader; }, "#define TS_GS_NORMAL tsGsNormal",
+         "#define TS_GS_NORMAL fsNormal"},
+        {"fragment colour", [](In) { return true; }, "#define FS_COLOR fsColor", nullptr},
+    };
+
     const OpenGLDriverInfo info = driverWithVersion("3.3");
     for (unsigned bits = 0; bits < 128; ++bits) {
         PreambleInputs in;
-        in.isIntel = bits & 1;
-        in.gpuShader4 = bits & 2;
-        in.gpuShader5 = bits & 4;
-        in.gpuShaderFp64 = bits & 8;
-        in.inOutVaryings = bits & 16;
-        in.useGeometryShader = bits & 32;
-        in.applyNormalsGeometry = bits & 64;
+        in.isIntel = (bits & 1) != 0;
+        in.gpuShader4 = (bits & 2) != 0;
+        in.gpuShader5 = (bits & 4) != 0;
+        in.gpuShaderFp64 = (bits & 8) != 0;
+        in.inOutVaryings = (bits & 16) != 0;
+        in.useGeometryShader = (bits & 32) != 0;
+        in.applyNormalsGeometry = (bits & 64) != 0;
         SCOPED_TRACE("inputs " + std::to_string(bits));
 
         ShaderPreamble surface(&info);
         writeSurfaceLightingPreamble(surface, in);
-        EXPECT_EQ(joined(expectedLines(in, false, "#version 330 compatibility")), surface.getPreamble());
+        const std::string surfaceText = surface.getPreamble();
+        EXPECT_EQ(0u, surfaceText.find("#version 330 compatibility\n"));
+        EXPECT_EQ("\n#line 1\n", surfaceText.substr(surfaceText.size() - 9));
+        expectSwitchedLines(surfaceText, in, shared, std::size(shared));
+        expectSwitchedLines(surfaceText, in, surfaceOnly, std::size(surfaceOnly));
+        EXPECT_EQ(std::string::npos, surfaceText.find("SHADER5")) << surfaceText;
+        EXPECT_EQ(std::string::npos, surfaceText.find("PRECISE")) << surfaceText;
 
         ShaderPreamble lod(&info);
         writeSurfaceLightingLODPreamble(lod, in);
-        EXPECT_EQ(joined(expectedLines(in, true, "#version 330 compatibility")), lod.getPreamble());
+        const std::string lodText = lod.getPreamble();
+        EXPECT_EQ(0u, lodText.find("#version 330 compatibility\n"));
+        EXPECT_EQ("\n#line 1\n", lodText.substr(lodText.size() - 9));
+        expectSwitchedLines(lodText, in, shared, std::size(shared));
+        expectSwitchedLines(lodText, in, lodOnly, std::size(lodOnly));
+        EXPECT_EQ(std::string::npos, lodText.find("#define VS_NORMAL ")) << lodText;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -79,8 +80,12 @@ TEST(CommandLine, UsageTextIsExact)
 
 TEST(CommandLine, DisplayModeWindowAndReports)
 {
-    EXPECT_EQ(190u, displayModeFor(true));
-    EXPECT_EQ(62u, displayModeFor(false));
+    // A double-buffered RGBA window with alpha, depth, stencil and
+    // accumulation buffers; multisampled unless switched off.
+    const unsigned windowBuffers =
+        static_cast<unsigned>(GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
+    EXPECT_EQ(windowBuffers | static_cast<unsigned>(GLUT_MULTISAMPLE), displayModeFor(true));
+    EXPECT_EQ(windowBuffers, displayModeFor(false));
 
     const struct {
         int screenWidth, screenHeight, width, height, x, y;
