@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Builds everything and runs all tests: the context-free tests once more in
-# an AddressSanitizer + UndefinedBehaviorSanitizer build, then every test
-# through ctest under an X display (a private Xvfb when none is reachable).
+# Builds everything and runs all tests, warnings as errors:
+#  1. an AddressSanitizer + UndefinedBehaviorSanitizer build running every
+#     test but the end-to-end ones (the GL tests under an X display);
+#  2. a ThreadSanitizer build running the parallel producer's tests;
+#  3. the Release build running every test through ctest.
+# A private Xvfb is started when no X display is reachable.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
 jobs="$(nproc)"
 "$root/tools/ensure-packages.sh" build test
 
+# The driver's and DevIL's own leaks, each explained in the file.
+export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DVELMORA_SANITIZE=ON -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+    -DVELMORA_SANITIZE=address -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize"
-(cd "$root/build-sanitize" && ctest -L nogl --output-on-failure -j "$jobs")
+(cd "$root/build-sanitize" && "$root/tools/with-display.sh" ctest -LE e2e --output-on-failure -j "$jobs")
+
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$root/build-tsan" --target SuperQuadricShapesProducerTest
+(cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1" ctest -R '^SuperQuadricShapesProducerTest$' --output-on-failure)
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
