@@ -3,6 +3,7 @@
 #include "shell/CommandLine.h"
 #include "app/TestInterface.h"
 #include "platform/Platform.h"
+#include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
 
 #include <GL/glew.h>
@@ -35,10 +36,9 @@ TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, b
                            const std::string& modelsDirectory, const std::string& modelFileName,
                            const std::string& modelLoaderDescriptorFileName)
 {
-    // Tests 2 and 3 start the cube scene until their own scenes exist.
-    (void)currentTest;
-    (void)texturesDirectory;
-    (void)textureFileName;
+    if (currentTest == 2)
+        return new SuperQuadricsTests(screenWidth, screenHeight, texturesDirectory, textureFileName, useMultisample);
+    // Test 3 starts the cube scene until its own scene exists.
     (void)modelsDirectory;
     (void)modelFileName;
     (void)modelLoaderDescriptorFileName;

@@ -1,0 +1,425 @@
+#include "scenes/SuperQuadricsTests.h"
+
+#include "gpu/OpenGLDriverInfo.h"
+#include "platform/DefaultFileNames.h"
+#include "scenes/SceneTexture.h"
+#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
+#include "shaders/OpenGLShaderSurfaceLightingModels.h"
+
+#include <iostream>
+#include <new>
+
+namespace {
+
+constexpr int gridColumns = 4;
+constexpr int gridRows = 3;
+constexpr int shapesPerRepetition = gridColumns * gridRows;
+
+// Shapes that stay triangles (with the plain lighting program) while the
+// others are tessellated.
+bool staysTriangles(int shape)
+{
+    return shape == 2 || shape == 8 || shape == 11;
+}
+
+SuperQuadricShapeSet shapeSetOf(const SceneSettings& settings)
+{
+    return {settings.slices, settings.segments, settings.geometryRepetition, settings.useGeometryExplosion != 0};
+}
+
+} // namespace
+
+std::size_t shapeSetBytes(const SuperQuadricShapeSet& set)
+{
+    const std::size_t corners = std::size_t(shapesPerRepetition) * std::size_t(set.geometryRepetition)
+                                * std::size_t(set.slices) * std::size_t(set.segments) * 6;
+    return corners * (3 + 3 + 2) * sizeof(double);
+}
+
+std::string notEnoughMemoryMessage(const SuperQuadricShapeSet& set)
+{
+    return "Not enough memory for " + std::to_string(set.geometryRepetition) + " repetitions at "
+           + std::to_string(set.slices) + " slices: " + std::to_string(shapeSetBytes(set) >> 20) + " MiB needed";
+}
+
+SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+                                       const std::string& textureFileName, bool useMultisample)
+    : FrameComposition(SceneKind::SuperQuadrics, screenWidth, screenHeight, texturesDirectory, textureFileName,
+                       modelsDirectoryName, defaultModelFileName, "", useMultisample)
+{
+    cache.displayList = glGenLists(1);
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    glFogf(GL_FOG_DENSITY, 0.015f);
+    initLighting();
+
+    const bool geometry = capabilities.geometryShaders;
+    for (int mode = 0; mode < 3; ++mode)
+        surfaceLightingPrograms[mode] =
+            new Velmora::OpenGLShaderSurfaceLightingModels(driverInfo, geometry && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+    if (capabilities.tessellation) {
+        for (int mode = 0; mode < 3; ++mode)
+            surfaceLightingLODPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingLODModels(
+                driverInfo, geometry && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+    }
+
+    prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
+
+    if (capabilities.outlineTarget) {
+        highQualityOutlineFBO = new RenderToTextureFBO();
+        highQualityOutlineFBO->internalFormat = GL_RGBA8;
+        highQualityOutlineFBO->format = GL_RGBA;
+        highQualityOutlineFBO->type = GL_UNSIGNED_BYTE;
+        highQualityOutlineFBO->useDepthStencilRenderbuffer = true;
+        highQualityOutlineFBO->useDepthRenderbuffer = false;
+    }
+
+    clearFrame();
+}
+
+void SuperQuadricsTests::initLighting()
+{
+    glShadeModel(settings.useGouraudShading ? GL_SMOOTH : GL_FLAT);
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat full[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const GLfloat w = settings.usePositionalLights ? 1.0f : 0.0f;
+    const GLfloat positions[2][4] = {{2.0f, 2.0f, -2.0f, w}, {-2.0f, -2.0f, 2.0f, w}};
+    const GLenum lights[2] = {GL_LIGHT0, GL_LIGHT1};
+    for (int i = 0; i < 2; ++i) {
+        glLightfv(lights[i], GL_AMBIENT, ambient);
+        glLightfv(lights[i], GL_DIFFUSE, full);
+        glLightfv(lights[i], GL_SPECULAR, full);
+        glLightfv(lights[i], GL_POSITION, positions[i]);
+        glLightf(lights[i], GL_CONSTANT_ATTENUATION, 1.0f);
+        glLightf(lights[i], GL_LINEAR_ATTENUATION, 0.5f);
+        glLightf(lights[i], GL_QUADRATIC_ATTENUATION, 0.25f);
+    }
+    const GLfloat modelAmbient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    enableLightingGroup();
+    if (settings.useColoredObjects) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, full);
+        glMaterialf(GL_FRONT, GL_SHININESS, 25.0f);
+    } else {
+        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT, GL_SPECULAR, none);
+        glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+    }
+}
+
+void SuperQuadricsTests::drawSceneObjects(bool, bool outlinePass)
+{
+    drawShapes(outlinePass);
+}
+
+OverlayStatistics SuperQuadricsTests::overlayStatistics() const
+{
+    OverlayStatistics statistics;
+    statistics.vertexValueCount = vertices.size();
+    statistics.videoMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
+    return statistics;
+}
+
+GeometryArrays SuperQuadricsTests::arrays() const
+{
+    GeometryArrays view;
+    view.type = GL_DOUBLE;
+    view.positions = vertices.data();
+    view.normals = normals.data();
+    view.texCoords = texCoords.data();
+    view.cornerCount = vertices.size() / 3;
+    return view;
+}
+
+void SuperQuadricsTests::bindLightingProgram(bool outlinePass, bool full)
+{
+    if (full)
+        glUseProgram(0);
+    SurfaceLightingUniforms values;
+    values.lightingModel = settings.currentLightingModel;
+    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
+    values.sceneScaleFactor = 1.0f;
+    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
+    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
+    values.texturing = settings.useTexturing;
+    values.sphericalMapping = settings.useSphericalMapping;
+    values.environmentMapping = 0;
+    values.enforceColor = outlinePass ? 1 : 0;
+    values.blackOrWhite = whiteBackground ? 1 : 0;
+    values.fog = settings.useFog;
+    values.opacity = 1.0f;
+    values.timer = timer;
+    surfaceLightingPrograms[settings.currentGeometryShader]->updateUniforms(values);
+}
+
+void SuperQuadricsTests::bindLODProgram(bool outlinePass, bool full)
+{
+    if (full)
+        glUseProgram(0);
+    TessellationUniforms tessellation;
+    tessellation.LODModel = settings.currentLODModel;
+    tessellation.tessellationAlpha = settings.tessellationAlpha;
+    tessellation.tessellationLevel = settings.tessellationLevel;
+    tessellation.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
+    tessellation.useTrianglePositionAdaptiveTessellationMetric =
+        settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
+    tessellation.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
+    tessellation.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
+    SurfaceLightingUniforms values;
+    values.lightingModel = settings.currentLightingModel;
+    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
+    values.sceneScaleFactor = 1.0f;
+    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
+    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
+    values.texturing = settings.useTexturing;
+    values.sphericalMapping = settings.useSphericalMapping;
+    values.environmentMapping = 0;
+    values.enforceColor = outlinePass ? 1 : 0;
+    values.blackOrWhite = whiteBackground ? 1 : 0;
+    values.fog = settings.useFog;
+    values.opacity = 1.0f;
+    values.timer = timer;
+    surfaceLightingLODPrograms[settings.currentGeometryShader]->updateUniforms(tessellation, values);
+}
+
+void SuperQuadricsTests::drawShapes(bool outlinePass)
+{
+    const bool fixedPipeline = settings.currentLightingModel == FIXED_PIPELINE;
+    bool textureGeneration = false;
+    if (settings.useTexturing) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+        glBindTexture(GL_TEXTURE_2D, textureID);
+        if (settings.useSphericalMapping && fixedPipeline) {
+            glEnable(GL_TEXTURE_GEN_S);
+            glEnable(GL_TEXTURE_GEN_T);
+            textureGeneration = true;
+        }
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (driverInfo->isAMDATI)
+        enableLightingGroup();
+
+    if (!fixedPipeline) {
+        if (!animationHeld)
+            timer += 0.01f;
+        if (tessellationActive(settings, capabilities)) {
+            glPatchParameteri(GL_PATCH_VERTICES, 3);
+            bindLODProgram(outlinePass, false);
+        } else {
+            bindLightingProgram(outlinePass, false);
+        }
+    }
+
+    const bool colourPass = !outlinePass;
+    switch (settings.currentVBOTest) {
+    case USE_NO_CACHING_METHOD_1:
+    case USE_NO_CACHING_METHOD_2:
+        drawImmediate(false, colourPass);
+        break;
+    case USE_VERTEX_ARRAYS:
+        drawVertexArrays(colourPass);
+        break;
+    case USE_DISPLAY_LISTS:
+        drawDisplayList(colourPass);
+        break;
+    default:
+        drawBufferObjects(colourPass);
+        break;
+    }
+
+    if (!fixedPipeline)
+        glUseProgram(0);
+    if (driverInfo->isAMDATI)
+        disableLightingGroup();
+    if (settings.useTexturing) {
+        if (textureGeneration) {
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+        }
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, const DrawRange& draw)
+{
+    // The loop follows the set the arrays hold, so a failed rebuild never
+    // draws past them.
+    const SuperQuadricShapeSet& set = builtShapeSet;
+    const GLsizei count = set.slices * set.segments * 6;
+    const bool tessellate = tessellationActive(settings, capabilities);
+    GLint first = 0;
+    for (int repetition = 0; repetition < set.geometryRepetition; ++repetition) {
+        for (int column = 0; column < gridColumns; ++column) {
+            for (int row = 0; row < gridRows; ++row) {
+                const int shape = gridRows * column + row;
+                glPushMatrix();
+                glTranslated((column - 1.5) * 3.0, (1 - row) * 3.0, 0.0);
+                if (colourPass) {
+                    if (settings.useColoredObjects)
+                        glColor4f(static_cast<float>(column) * 0.25f, static_cast<float>(row) / 3.0f, 0.5f, 1.0f);
+                    else
+                        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+                }
+                const bool asTriangles = !tessellate || staysTriangles(shape);
+                if (tessellate && asTriangles)
+                    bindLightingProgram(outlinePass, true);
+                draw(asTriangles ? GL_TRIANGLES : GL_PATCHES, first, count);
+                if (tessellate && asTriangles)
+                    bindLODProgram(outlinePass, true);
+                glPopMatrix();
+                first += count;
+            }
+        }
+    }
+}
+
+void SuperQuadricsTests::rebuildStep(int method, bool colourPass)
+{
+    settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
+    cache.deleteLists();
+    deleteBufferObjects();
+    buildShapes(method, colourPass);
+    settings.rebuildGeometry = false;
+    settings.framesSinceRebuild = 0;
+}
+
+void SuperQuadricsTests::releaseShapeArrays()
+{
+    std::vector<double>().swap(vertices);
+    std::vector<double>().swap(normals);
+    std::vector<double>().swap(texCoords);
+    builtShapeSet = {0, 0, 0, false};
+}
+
+bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, int method, bool colourPass)
+{
+    // The old arrays go first, so that the new set's peak is its own size.
+    releaseShapeArrays();
+    buffersRefused = false;
+    try {
+        if (shapeSetBytes(set) > memoryLimitForTests)
+            throw std::bad_alloc();
+        buildShapeArrays(set, vertices, normals, texCoords);
+    } catch (const std::bad_alloc&) {
+        releaseShapeArrays();
+        return false;
+    }
+    builtShapeSet = set;
+    const bool outlinePass = !colourPass;
+    if (method == USE_DISPLAY_LISTS) {
+        if (!cache.compileList(outlinePass ? ListPass::Outline : ListPass::Normal, arrays(),
+                               [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); })) {
+            releaseShapeArrays();
+            return false;
+        }
+    } else if (method == USE_VBOS) {
+        if (!cache.createBuffers(arrays())) {
+            releaseShapeArrays();
+            return false;
+        }
+    }
+    return true;
+}
+
+void SuperQuadricsTests::buildShapes(int method, bool colourPass)
+{
+    const SuperQuadricShapeSet previous = builtShapeSet;
+    const SuperQuadricShapeSet wanted = shapeSetOf(settings);
+    if (buildShapesFor(wanted, method, colourPass))
+        return;
+    std::cout << notEnoughMemoryMessage(wanted) << std::endl;
+    if (previous.geometryRepetition == 0)
+        return;
+    settings.slices = previous.slices;
+    settings.segments = previous.segments;
+    settings.geometryRepetition = previous.geometryRepetition;
+    settings.useGeometryExplosion = previous.useGeometryExplosion ? 1 : 0;
+    overlayDirty = true;
+    if (!buildShapesFor(previous, method, colourPass))
+        std::cout << notEnoughMemoryMessage(previous) << std::endl;
+}
+
+void SuperQuadricsTests::drawImmediate(bool compilingList, bool colourPass)
+{
+    if (settings.rebuildGeometry && !compilingList)
+        rebuildStep(settings.currentVBOTest, colourPass);
+    const bool outlinePass = !colourPass;
+    cache.drawImmediate(arrays(), settings.currentVBOTest != USE_NO_CACHING_METHOD_1 || compilingList,
+                        [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+}
+
+void SuperQuadricsTests::drawVertexArrays(bool colourPass)
+{
+    if (settings.rebuildGeometry)
+        rebuildStep(USE_VERTEX_ARRAYS, colourPass);
+    const bool outlinePass = !colourPass;
+    cache.drawVertexArrays(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+}
+
+void SuperQuadricsTests::drawDisplayList(bool colourPass)
+{
+    if (settings.rebuildGeometry)
+        rebuildStep(USE_DISPLAY_LISTS, colourPass);
+    // Each pass replays a list of its own: the outline pass's list is made
+    // without the shape colours, so the outline keeps its colour.
+    const ListPass pass = colourPass ? ListPass::Normal : ListPass::Outline;
+    if (!cache.hasList(pass)) {
+        const bool outlinePass = !colourPass;
+        cache.compileList(pass, arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+    }
+    cache.callList(pass);
+}
+
+void SuperQuadricsTests::drawBufferObjects(bool colourPass)
+{
+    if (settings.rebuildGeometry)
+        rebuildStep(USE_VBOS, colourPass);
+    else if (!cache.hasBuffers() && !createBufferObjects())
+        return;
+    if (!cache.hasBuffers())
+        return;
+    const bool outlinePass = !colourPass;
+    cache.drawBufferObjects(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+}
+
+bool SuperQuadricsTests::createBufferObjects()
+{
+    // Buffers the driver refused are not asked for again every frame; the
+    // next rebuild tries anew.
+    if (vertices.empty() || buffersRefused)
+        return false;
+    if (cache.createBuffers(arrays()))
+        return true;
+    buffersRefused = true;
+    std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
+    return false;
+}
+
+void SuperQuadricsTests::deleteBufferObjects()
+{
+    cache.deleteBuffers();
+}
+
+void SuperQuadricsTests::closeFunc()
+{
+    for (auto*& program : surfaceLightingPrograms) {
+        delete program;
+        program = nullptr;
+    }
+    for (auto*& program : surfaceLightingLODPrograms) {
+        delete program;
+        program = nullptr;
+    }
+    releaseOutlineTarget();
+    cache.deleteLists();
+    deleteBufferObjects();
+    if (textureID != 0) {
+        glDeleteTextures(1, &textureID);
+        textureID = 0;
+    }
+    releaseCommonResources();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Test 2, "Super Quadrics Tests": the twelve preset superquadrics in a grid
+// of four columns and three rows, optionally repeated and shrunk, drawn
+// through one of five caching methods with the fixed pipeline or a surface
+// lighting program, tessellated where the driver can.
+
+#include "geometry/SuperQuadricShapesProducer.h"
+#include "scenes/FrameComposition.h"
+#include "scenes/GeometryCache.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace Velmora {
+class OpenGLShaderSurfaceLightingModels;
+class OpenGLShaderSurfaceLightingLODModels;
+} // namespace Velmora
+
+class SuperQuadricsTests : public FrameComposition {
+public:
+    SuperQuadricsTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+                       const std::string& textureFileName, bool useMultisample);
+    ~SuperQuadricsTests() override = default;
+
+    void closeFunc() override;
+
+    // Indexed by geometry-shader mode; the LOD programs only where the
+    // driver tessellates.
+    Velmora::OpenGLShaderSurfaceLightingModels* surfaceLightingPrograms[3] = {nullptr, nullptr, nullptr};
+    Velmora::OpenGLShaderSurfaceLightingLODModels* surfaceLightingLODPrograms[3] = {nullptr, nullptr, nullptr};
+    std::vector<double> vertices;
+    std::vector<double> normals;
+    std::vector<double> texCoords;
+    GeometryCache cache;
+    // The shape set the arrays hold now (none before the first rebuild).
+    SuperQuadricShapeSet builtShapeSet{0, 0, 0, false};
+    // Test seam: a rebuild needing more bytes than this fails as if the
+    // allocation had failed.
+    std::size_t memoryLimitForTests = static_cast<std::size_t>(-1);
+
+protected:
+    void drawSceneObjects(bool environmentPass, bool outlinePass) override;
+    OverlayStatistics overlayStatistics() const override;
+
+private:
+    void initLighting();
+    void drawShapes(bool outlinePass);
+    void drawImmediate(bool compilingList, bool colourPass);
+    void drawVertexArrays(bool colourPass);
+    void drawDisplayList(bool colourPass);
+    void drawBufferObjects(bool colourPass);
+    bool createBufferObjects();
+    void deleteBufferObjects();
+
+    // The rebuild step at the start of a method, when one is pending.
+    void rebuildStep(int method, bool colourPass);
+    // The arrays (and the method's list or buffers) for the settings' shape
+    // set; on a failed allocation, a message and the previous set again.
+    void buildShapes(int method, bool colourPass);
+    bool buildShapesFor(const SuperQuadricShapeSet& set, int method, bool colourPass);
+    void releaseShapeArrays();
+
+    void bindLightingProgram(bool outlinePass, bool full);
+    void bindLODProgram(bool outlinePass, bool full);
+    GeometryArrays arrays() const;
+    // The shape loop: grid place, colour, primitive and tessellation switch.
+    void shapeLoop(bool colourPass, bool outlinePass, const DrawRange& draw);
+
+    bool buffersRefused = false;
+};
+
+// Bytes the three arrays of a shape set take: 6 corners per cell, 3 + 3 + 2
+// doubles per corner.
+std::size_t shapeSetBytes(const SuperQuadricShapeSet& set);
+
+// "Not enough memory for R repetitions at S slices: N MiB needed".
+std::string notEnoughMemoryMessage(const SuperQuadricShapeSet& set);
