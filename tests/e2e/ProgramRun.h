@@ -44,6 +44,29 @@ private:
     bool exited = false;
 };
 
+// A private Xvfb with a screen of known size (1920 x 1080, 24 bits, GLX) on
+// a display number no other server uses, so the tests never type into a
+// person's session and always see the same screen. start() points DISPLAY
+// of this process, and so of every program it starts, at the new server.
+class PrivateXServer {
+public:
+    PrivateXServer() = default;
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    ~PrivateXServer();
+
+    // True once the server accepts connections; false (with the reason in
+    // failure()) when none could be started within the time limit.
+    bool start(std::chrono::seconds timeout = std::chrono::seconds(60));
+    const std::string& display() const { return name; }
+    const std::string& failure() const { return problem; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+    std::string problem;
+};
+
 // Runs a shell command; its standard output, trimmed of the final newline.
 std::string runCommand(const std::string& command, int* status = nullptr);
 

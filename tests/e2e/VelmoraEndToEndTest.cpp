@@ -33,14 +33,14 @@ std::size_t occurrences(const std::string& text, const std::string& piece)
     return count;
 }
 
-// Each run gets an empty working directory, so anything the program writes
-// there shows up.
+// Each test gets its own X server, so nothing else shares its screen or its
+// keyboard focus, and an empty working directory, so anything the program
+// writes there shows up.
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display != nullptr && *display != '\0') << "the tests run under an X display";
+        ASSERT_TRUE(server.start()) << server.failure();
         directory = fs::temp_directory_path() /
                     ("velmora-e2e-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -62,6 +62,7 @@ protected:
         return std::make_unique<ProgramRun>(VELMORA_BINARY, arguments, directory.string(), environment);
     }
 
+    PrivateXServer server;
     fs::path directory;
     fs::path shots;
 };
