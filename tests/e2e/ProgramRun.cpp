@@ -289,13 +289,13 @@ unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds t
 void pressKeys(unsigned long window, const std::vector<std::string>& keys)
 {
     // --sync waits for the focus to arrive; bounded, so a lost focus fails
-    // the test instead of hanging it.
+    // the test instead of hanging it. One xdotool call keeps the keys in
+    // order.
     runCommand("timeout 5 xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
-    for (const std::string& key : keys) {
-        runCommand("timeout 5 xdotool key " + key);
-        // One key per frame at least, so each message belongs to one press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
+    std::string command = "timeout 10 xdotool key";
+    for (const std::string& key : keys)
+        command += " " + key;
+    runCommand(command);
 }
 
 bool requestWindowClose(unsigned long window)
@@ -339,4 +339,19 @@ Screenshot takeScreenshot(unsigned long window, const std::string& path)
     if (!file)
         return Screenshot{};
     return shot;
+}
+
+bool waitForScreenshot(unsigned long window, const std::string& path,
+                       const std::function<bool(const Screenshot&)>& condition, Screenshot& shot,
+                       std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        shot = takeScreenshot(window, path);
+        if (!shot.rgb.empty() && condition(shot))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -74,7 +75,8 @@ std::string runCommand(const std::string& command, int* status = nullptr);
 unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(30));
 
 // Focuses the window and types the keys (X keysym names, e.g. "a", "F1",
-// "Escape") as real XTEST events, one at a time.
+// "Escape") as real XTEST events, in order. The program may handle several
+// of them in one frame; callers wait for the effect they need.
 void pressKeys(unsigned long window, const std::vector<std::string>& keys);
 
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
@@ -89,3 +91,10 @@ struct Screenshot {
     std::uint32_t pixel(int x, int y) const; // 0xRRGGBB
 };
 Screenshot takeScreenshot(unsigned long window, const std::string& path);
+
+// Takes screenshots of the window until one satisfies condition, which is
+// how a test waits for a frame to reach the screen. shot holds that one, or
+// the last one taken when the time limit passes and the result is false.
+bool waitForScreenshot(unsigned long window, const std::string& path,
+                       const std::function<bool(const Screenshot&)>& condition, Screenshot& shot,
+                       std::chrono::seconds timeout = std::chrono::seconds(60));

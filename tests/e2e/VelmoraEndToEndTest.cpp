@@ -25,6 +25,35 @@ bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint
     return false;
 }
 
+// Whether every channel of colour is within tolerance of expected.
+bool near(std::uint32_t colour, std::uint32_t expected, int tolerance = 6)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((colour >> shift) & 0xffu);
+        const int b = static_cast<int>((expected >> shift) & 0xffu);
+        if (a - b > tolerance || b - a > tolerance)
+            return false;
+    }
+    return true;
+}
+
+std::string hex(std::uint32_t colour)
+{
+    std::ostringstream text;
+    text << std::hex << colour;
+    return text.str();
+}
+
+// Whether two shots differ inside the rectangle.
+bool regionDiffers(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return true;
+    return false;
+}
+
 std::size_t occurrences(const std::string& text, const std::string& piece)
 {
     std::size_t count = 0;
@@ -105,12 +134,18 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     EXPECT_NE(std::string::npos, start.find("\n\n\n" + std::string(70, '=') + "\n\n"));
     EXPECT_NE(std::string::npos, start.find("New screenWidth: 1536\nNew screenHeight: 864\n\n"));
 
-    // The cube covers the centre on a white background.
-    Screenshot before = takeScreenshot(window, (shots / "before.ppm").string());
+    // The cube covers the centre on a white background; the frame rate is
+    // red at the top right, the overlay text black at the top left. The
+    // window shows a frame only some time after the first line of output.
+    const auto firstFrame = [](const Screenshot& shot) {
+        return shot.width == 1536 && shot.pixel(5, 432) == 0xffffffu && shot.pixel(768, 432) != 0xffffffu &&
+               regionHas(shot, 1536 - 120, 0, 1536, 16, 0xff0000u) && regionHas(shot, 0, 0, 200, 60, 0x000000u);
+    };
+    Screenshot before;
+    EXPECT_TRUE(waitForScreenshot(window, (shots / "before.ppm").string(), firstFrame, before));
     ASSERT_EQ(1536, before.width);
     EXPECT_EQ(0xffffffu, before.pixel(5, 432));
     EXPECT_NE(0xffffffu, before.pixel(768, 432));
-    // Frame rate in red at the top right, overlay text in black at the top left.
     EXPECT_TRUE(regionHas(before, 1536 - 120, 0, 1536, 16, 0xff0000u));
     EXPECT_TRUE(regionHas(before, 0, 0, 200, 60, 0x000000u));
 
@@ -137,7 +172,12 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     EXPECT_EQ(keys, messages);
 
     // Black background now; the overlay is off, so the left edge is clear.
-    Screenshot after = takeScreenshot(window, (shots / "after.ppm").string());
+    const auto keysShown = [](const Screenshot& shot) {
+        return shot.width == 1536 && shot.pixel(5, 432) == 0x000000u && shot.pixel(768, 432) != 0x000000u &&
+               regionHas(shot, 1536 - 120, 0, 1536, 16, 0xffff00u) && !regionHas(shot, 0, 0, 200, 60, 0xffffffu);
+    };
+    Screenshot after;
+    EXPECT_TRUE(waitForScreenshot(window, (shots / "after.ppm").string(), keysShown, after));
     ASSERT_EQ(1536, after.width);
     EXPECT_EQ(0x000000u, after.pixel(5, 432));
     EXPECT_NE(0x000000u, after.pixel(768, 432));
@@ -155,20 +195,41 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
 
 TEST_F(EndToEnd, MouseDragRotatesTheCube)
 {
+    // Each vertex is coloured by its position, so the centre of the front
+    // face (z = 1) is (0.5, 0.5, 1) and that of the left face (x = -1) is
+    // (0, 0.5, 0.5). Dragging 90 pixels to the right with the left button
+    // turns the cube by 90 degrees about y, which brings the left face to
+    // the front.
+    const std::uint32_t frontFaceCentre = 0x8080ffu;
+    const std::uint32_t leftFaceCentre = 0x008080u;
     auto run = start({"-test", "1"});
     const unsigned long window = findWindowByTitle(vboTitle);
-    ASSERT_NE(0ul, window);
-    ASSERT_TRUE(run->waitForOutput("Current framerate: "));
-    const Screenshot before = takeScreenshot(window, (shots / "still.ppm").string());
+    ASSERT_NE(0ul, window) << run->errors();
+    Screenshot still;
+    ASSERT_TRUE(waitForScreenshot(window, (shots / "still.ppm").string(),
+                                  [&](const Screenshot& shot) {
+                                      return shot.width == 1536 && near(shot.pixel(768, 432), frontFaceCentre);
+                                  },
+                                  still))
+        << "centre " << hex(still.width == 1536 ? still.pixel(768, 432) : 0u);
+
+    // Auto-rotation is off and no key is pressed, so the overlay stays as it
+    // is and only the drag can change the cube.
     const std::string id = std::to_string(window);
     runCommand("timeout 10 xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id +
-               " 760 440 mousemove --window " + id + " 820 480 mouseup 1");
-    pressKeys(window, {"u"}); // a message to wait for: the drag has been handled by then
-    ASSERT_TRUE(run->waitForOutput("Toggle UI Information: off\n"));
-    const Screenshot after = takeScreenshot(window, (shots / "turned.ppm").string());
-    ASSERT_EQ(before.rgb.size(), after.rgb.size());
-    EXPECT_NE(before.rgb, after.rgb);
-    requestWindowClose(window);
+               " 745 400 mousemove --window " + id + " 790 400 mouseup 1");
+    Screenshot turned;
+    EXPECT_TRUE(waitForScreenshot(window, (shots / "turned.ppm").string(),
+                                  [&](const Screenshot& shot) {
+                                      return shot.width == 1536 && near(shot.pixel(768, 432), leftFaceCentre);
+                                  },
+                                  turned))
+        << "centre " << hex(turned.width == 1536 ? turned.pixel(768, 432) : 0u);
+    ASSERT_EQ(still.rgb.size(), turned.rgb.size());
+    // The cube's part of the window, below the frame-rate text (which may
+    // change between the shots) and clear of the overlay lines.
+    EXPECT_TRUE(regionDiffers(still, turned, 384, 108, 1152, 756));
+    EXPECT_TRUE(requestWindowClose(window));
     EXPECT_EQ(0, run->waitForExit());
 }
 
