@@ -99,18 +99,35 @@ std::string ProgramRun::errors()
     return err;
 }
 
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 bool ProgramRun::waitForOutput(const std::string& text, std::chrono::seconds timeout)
+{
+    return waitForOutput(text, 1, timeout);
+}
+
+bool ProgramRun::waitForOutput(const std::string& text, std::size_t times, std::chrono::seconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (output().find(text) != std::string::npos)
+        if (occurrences(output(), text) >= times)
             return true;
         if (!exited && pid > 0 && waitpid(pid, &exitStatus, WNOHANG) == pid)
             exited = true;
         if (exited) {
             if (outReader.joinable())
                 outReader.join();
-            return output().find(text) != std::string::npos;
+            return occurrences(output(), text) >= times;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -21,8 +21,11 @@ public:
                const std::string& workingDirectory, const std::map<std::string, std::string>& environment = {});
     ~ProgramRun();
 
-    // Waits until standard output contains text; false on timeout or exit.
+    // Waits until standard output contains text (at least times times);
+    // false on timeout or exit.
     bool waitForOutput(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30));
+    bool waitForOutput(const std::string& text, std::size_t times,
+                       std::chrono::seconds timeout = std::chrono::seconds(30));
     // Waits for the process to end; its exit status, or -1000 - signal when
     // it was killed by a signal, or -2000 on timeout (then it is killed).
     int waitForExit(std::chrono::seconds timeout = std::chrono::seconds(30));

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -54,6 +55,19 @@ bool regionDiffers(const Screenshot& a, const Screenshot& b, int x0, int y0, int
     return false;
 }
 
+// "NCCCN" as "N 3C N", for readable failure messages.
+std::string runLengths(const std::string& letters)
+{
+    std::string text;
+    for (std::size_t at = 0; at < letters.size();) {
+        const std::size_t end = letters.find_first_not_of(letters[at], at);
+        const std::size_t length = (end == std::string::npos ? letters.size() : end) - at;
+        text += (text.empty() ? "" : " ") + (length > 1 ? std::to_string(length) : std::string()) + letters[at];
+        at += length;
+    }
+    return text;
+}
+
 std::size_t occurrences(const std::string& text, const std::string& piece)
 {
     std::size_t count = 0;
@@ -89,6 +103,31 @@ protected:
                                       const std::map<std::string, std::string>& environment = {})
     {
         return std::make_unique<ProgramRun>(VELMORA_BINARY, arguments, directory.string(), environment);
+    }
+
+    // The program under apitrace, which records every OpenGL and GLX call
+    // of the run into trace.
+    std::unique_ptr<ProgramRun> startTraced(const std::vector<std::string>& arguments, const std::string& trace)
+    {
+        std::vector<std::string> command{"trace", "--api", "gl", "-o", trace, VELMORA_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ProgramRun>("/usr/bin/apitrace", command, directory.string());
+    }
+
+    // The recorded calls whose lines match the extended regular expression,
+    // one per line, without call numbers.
+    static std::vector<std::string> tracedCalls(const std::string& trace, const std::string& pattern)
+    {
+        int status = 0;
+        const std::string calls = runCommand("apitrace dump --call-nos=no --color=never '" + trace + "' | grep -E '" +
+                                                 pattern + "'",
+                                             &status);
+        EXPECT_EQ(0, status) << "apitrace dump of " << trace << " found no " << pattern;
+        std::vector<std::string> lines;
+        std::istringstream text(calls);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
     }
 
     PrivateXServer server;
@@ -249,13 +288,8 @@ TEST_F(EndToEnd, WindowManagerCloseEndsWithStatusZero)
 
 TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
 {
-    // apitrace records every OpenGL call of the run; the dump is compared
-    // call by call.
     const std::string trace = (shots / "vbo.trace").string();
-    auto run = std::make_unique<ProgramRun>("/usr/bin/apitrace",
-                                            std::vector<std::string>{"trace", "--api", "gl", "-o", trace,
-                                                                     VELMORA_BINARY, "-test", "1"},
-                                            directory.string());
+    auto run = startTraced({"-test", "1"}, trace);
     const unsigned long window = findWindowByTitle(vboTitle);
     ASSERT_NE(0ul, window) << run->errors();
     ASSERT_TRUE(run->waitForOutput("Current framerate: "));
@@ -266,16 +300,10 @@ TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
     pressKeys(window, {"Escape"});
     ASSERT_EQ(0, run->waitForExit());
 
-    int status = 0;
-    const std::string calls = runCommand("apitrace dump --call-nos=no --color=never '" + trace +
-                                             "' | grep -E '^(glDraw|glBufferData|glDeleteBuffers)'",
-                                         &status);
-    ASSERT_EQ(0, status);
     std::vector<std::string> draws;
     std::vector<std::string> uploads;
     int deletes = 0;
-    std::istringstream lines(calls);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : tracedCalls(trace, "^(glDraw|glBufferData|glDeleteBuffers)")) {
         if (line.rfind("glDraw", 0) == 0) {
             if (draws.empty() || draws.back() != line)
                 draws.push_back(line);
@@ -301,4 +329,51 @@ TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
               }),
               uploads);
     EXPECT_EQ(5, deletes) << "the five buffers are deleted when the window closes";
+}
+
+TEST_F(EndToEnd, OverlayListIsReplayedAndRecompiledAfterEveryKey)
+{
+    // Keys without any action, a character and a function key, still
+    // recompile the overlay, once, on the next frame.
+    const std::vector<std::string> keys{"x", "F12"};
+    const std::string trace = (shots / "overlay.trace").string();
+    auto run = startTraced({"-test", "1"}, trace);
+    const unsigned long window = findWindowByTitle(vboTitle);
+    ASSERT_NE(0ul, window) << run->errors();
+    // The frame-rate line comes once a second. Two more of them after a key
+    // reached the program's queue mean the key has been handled and frames
+    // without a key have followed.
+    const std::string rate = "Current framerate: ";
+    ASSERT_TRUE(run->waitForOutput(rate, 2, 60s));
+    for (const std::string& key : keys) {
+        const std::size_t seen = occurrences(run->output(), rate);
+        pressKeys(window, {key});
+        ASSERT_TRUE(run->waitForOutput(rate, seen + 2, 60s)) << key;
+    }
+    // Closing through the window manager, not Escape, so no further key
+    // reaches the program.
+    ASSERT_TRUE(requestWindowClose(window));
+    ASSERT_EQ(0, run->waitForExit(60s));
+
+    const std::vector<std::string> calls = tracedCalls(trace, "^(glGenLists|glNewList|glCallList|glXSwapBuffers)");
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(0u, calls.front().rfind("glGenLists(range = 1) = ", 0)) << calls.front();
+    const std::string list = calls.front().substr(calls.front().rfind(' ') + 1);
+    // One letter per frame for what it did with the overlay list: "N" for
+    // glNewList (compiled), "C" for glCallList (replayed).
+    std::string frames;
+    std::string frame;
+    for (const std::string& call : calls) {
+        if (call.rfind("glNewList(list = " + list + ",", 0) == 0)
+            frame += "N";
+        else if (call == "glCallList(list = " + list + ")")
+            frame += "C";
+        else if (call.rfind("glXSwapBuffers(", 0) == 0) {
+            frames += frame.size() == 1 ? frame : "[" + frame + "]";
+            frame.clear();
+        }
+    }
+    EXPECT_TRUE(std::regex_match(frames, std::regex("NC+NC+NC+")))
+        << "compiled on the first frame and once after each of " << keys.size() << " keys, replayed otherwise: "
+        << runLengths(frames);
 }
