@@ -1,6 +1,7 @@
 #include "ProgramRun.h"
 #include "app/CommandLine.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -376,4 +377,17 @@ TEST_F(EndToEnd, OverlayListIsReplayedAndRecompiledAfterEveryKey)
     EXPECT_TRUE(std::regex_match(frames, std::regex("NC+NC+NC+")))
         << "compiled on the first frame and once after each of " << keys.size() << " keys, replayed otherwise: "
         << runLengths(frames);
+}
+
+TEST_F(EndToEnd, ExtensionLoaderFailureEndsWithStatusOne)
+{
+    // Mesa presenting OpenGL 1.0 makes GLEW's initialisation fail; the
+    // message after "Error: " is GLEW's own description of that error.
+    auto run = start({"-test", "1"}, {{"MESA_GL_VERSION_OVERRIDE", "1.0"}});
+    EXPECT_EQ(1, run->waitForExit());
+    EXPECT_EQ("Error: " +
+                  std::string(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_GL_VERSION_10_ONLY))) +
+                  "\n",
+              run->errors());
+    EXPECT_EQ("", run->output()) << "nothing is reported before the extension loader is ready";
 }
