@@ -391,3 +391,36 @@ TEST_F(EndToEnd, ExtensionLoaderFailureEndsWithStatusOne)
               run->errors());
     EXPECT_EQ("", run->output()) << "nothing is reported before the extension loader is ready";
 }
+
+TEST_F(EndToEnd, DisableMultiSampleDropsMultisamplingFromTheWindowAndTheScene)
+{
+    // Xvfb offers no multisampled configurations, so the driver report
+    // shows "Sample Buffers: 0" either way; what tells the two apart is the
+    // request: the multisampled window asks GLX for sample buffers first
+    // (freeglut then falls back), and the scene enables GL_MULTISAMPLE.
+    struct Case {
+        std::vector<std::string> arguments;
+        bool multisampled;
+    };
+    for (const Case& c : {Case{{"-test", "1"}, true}, Case{{"-test", "1", "-disableMultiSample"}, false}}) {
+        SCOPED_TRACE(c.multisampled ? "default" : "-disableMultiSample");
+        const std::string trace = (shots / (c.multisampled ? "ms.trace" : "noms.trace")).string();
+        auto run = startTraced(c.arguments, trace);
+        const unsigned long window = findWindowByTitle(vboTitle);
+        ASSERT_NE(0ul, window) << run->errors();
+        ASSERT_TRUE(run->waitForOutput("Current framerate: ", 60s));
+        ASSERT_TRUE(requestWindowClose(window));
+        ASSERT_EQ(0, run->waitForExit(60s));
+
+        bool askedForSampleBuffers = false;
+        bool enabledMultisample = false;
+        for (const std::string& call : tracedCalls(trace, "^(glXChooseFBConfig|glEnable)\\(")) {
+            if (call.rfind("glXChooseFBConfig(", 0) == 0 && call.find("GLX_SAMPLE_BUFFERS, 1,") != std::string::npos)
+                askedForSampleBuffers = true;
+            if (call == "glEnable(cap = GL_MULTISAMPLE)")
+                enabledMultisample = true;
+        }
+        EXPECT_EQ(c.multisampled, askedForSampleBuffers) << "glXChooseFBConfig with GLX_SAMPLE_BUFFERS 1";
+        EXPECT_EQ(c.multisampled, enabledMultisample) << "glEnable(GL_MULTISAMPLE)";
+    }
+}
