@@ -1,5 +1,4 @@
 #include "ProgramRun.h"
-#include "app/CommandLine.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -16,6 +15,16 @@ namespace {
 
 const std::string exitMessage = "\nNow exiting the Corvane Tests.\n\n";
 const std::string vboTitle = "Velmora Version 7.0.0.0: VBO Tests";
+// The usage text after its first line, which names the program.
+const std::string usageBody = "[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n"
+                              "------------------------------------------------------------------\n"
+                              "   -h                             this text\n"
+                              "   -f                             full screen mode\n"
+                              "   -disableMultiSample            disable MultiSample (FSAA) mode (for Intel)\n"
+                              "   -test #                        start with test  #\n"
+                              "   -texture #                     use texture file #\n"
+                              "   -model #                       use model file   #\n"
+                              "   -useModelLoaderDescriptor      use model loader descriptor file\n";
 
 // Whether any pixel of the rectangle has exactly this colour.
 bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour)
@@ -143,7 +152,7 @@ TEST_F(EndToEnd, MissingOptionValueOrHelpPrintsUsageAndExits255)
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"-test"}, {"-f", "-model"}, {"-h", "-test", "1"}}) {
         auto run = start(arguments);
         EXPECT_EQ(255, run->waitForExit());
-        EXPECT_EQ(usageText(VELMORA_BINARY), run->errors());
+        EXPECT_EQ(std::string("\nUsage: ") + VELMORA_BINARY + "\n" + usageBody, run->errors());
         EXPECT_EQ("", run->output());
     }
 }
