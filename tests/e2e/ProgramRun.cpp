@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,18 +99,35 @@ std::string ProgramRun::errors()
     return err;
 }
 
+namespace {
+
+std::size_t occurrences(const std::string& text, const std::string& piece)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
 bool ProgramRun::waitForOutput(const std::string& text, std::chrono::seconds timeout)
+{
+    return waitForOutput(text, 1, timeout);
+}
+
+bool ProgramRun::waitForOutput(const std::string& text, std::size_t times, std::chrono::seconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-        if (output().find(text) != std::string::npos)
+        if (occurrences(output(), text) >= times)
             return true;
         if (!exited && pid > 0 && waitpid(pid, &exitStatus, WNOHANG) == pid)
             exited = true;
         if (exited) {
             if (outReader.joinable())
                 outReader.join();
-            return output().find(text) != std::string::npos;
+            return occurrences(output(), text) >= times;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -139,6 +158,118 @@ int ProgramRun::waitForExit(std::chrono::seconds timeout)
     if (WIFSIGNALED(exitStatus))
         return -1000 - WTERMSIG(exitStatus);
     return WEXITSTATUS(exitStatus);
+}
+
+namespace {
+
+// Waits up to timeout for a child to end, and kills it when it does not;
+// its wait status.
+int reap(pid_t child, std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= end) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status;
+}
+
+// Reads one line from fd within the time left; false on end of file or
+// timeout.
+bool readLine(int fd, std::chrono::steady_clock::time_point end, std::string& line)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd ready{fd, POLLIN, 0};
+        const int result = poll(&ready, 1, static_cast<int>(left.count()));
+        if (result < 0 && errno == EINTR)
+            continue;
+        if (result <= 0)
+            return false;
+        char c = 0;
+        const ssize_t n = read(fd, &c, 1);
+        if (n == 1 && c == '\n')
+            return true;
+        if (n == 1)
+            line += c;
+        else if (n == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+} // namespace
+
+PrivateXServer::~PrivateXServer()
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        reap(pid, std::chrono::seconds(10));
+        unsetenv("DISPLAY");
+    }
+}
+
+bool PrivateXServer::start(std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    // Numbers from 100 on stay clear of the displays people use; a lock file
+    // or socket marks a number some server holds.
+    for (int number = 100; number < 1000 && std::chrono::steady_clock::now() < end; ++number) {
+        const std::string digits = std::to_string(number);
+        if (access(("/tmp/.X" + digits + "-lock").c_str(), F_OK) == 0 ||
+            access(("/tmp/.X11-unix/X" + digits).c_str(), F_OK) == 0)
+            continue;
+        int ready[2];
+        if (pipe(ready) != 0) {
+            problem = "no pipe for Xvfb";
+            return false;
+        }
+        const std::string display = ":" + digits;
+        const std::string fd = std::to_string(ready[1]);
+        const pid_t child = fork();
+        if (child == 0) {
+            // A test killed at its time limit takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            close(ready[0]);
+            const int devNull = open("/dev/null", O_RDWR);
+            dup2(devNull, STDIN_FILENO);
+            dup2(devNull, STDOUT_FILENO);
+            dup2(devNull, STDERR_FILENO);
+            // -noreset: otherwise the server resets whenever its last client
+            // leaves and refuses connections meanwhile.
+            execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+                   "+extension", "GLX", "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        // Xvfb writes its display number to -displayfd once it accepts
+        // connections; end of file means it gave up, usually because another
+        // server took the number first.
+        std::string answer;
+        const bool answered = readLine(ready[0], end, answer);
+        close(ready[0]);
+        if (answered && answer == digits) {
+            pid = child;
+            name = display;
+            setenv("DISPLAY", name.c_str(), 1);
+            return true;
+        }
+        // A server that already gave up keeps its exit status.
+        kill(child, SIGTERM);
+        const int status = reap(child, std::chrono::seconds(10));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+            problem = "Xvfb could not be run";
+            return false;
+        }
+    }
+    problem = "no Xvfb accepted connections in time";
+    return false;
 }
 
 std::string runCommand(const std::string& command, int* status)
@@ -175,13 +306,13 @@ unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds t
 void pressKeys(unsigned long window, const std::vector<std::string>& keys)
 {
     // --sync waits for the focus to arrive; bounded, so a lost focus fails
-    // the test instead of hanging it.
+    // the test instead of hanging it. One xdotool call keeps the keys in
+    // order.
     runCommand("timeout 5 xdotool windowfocus --sync " + std::to_string(window) + " 2>/dev/null");
-    for (const std::string& key : keys) {
-        runCommand("timeout 5 xdotool key " + key);
-        // One key per frame at least, so each message belongs to one press.
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    }
+    std::string command = "timeout 10 xdotool key";
+    for (const std::string& key : keys)
+        command += " " + key;
+    runCommand(command);
 }
 
 bool requestWindowClose(unsigned long window)
@@ -225,4 +356,19 @@ Screenshot takeScreenshot(unsigned long window, const std::string& path)
     if (!file)
         return Screenshot{};
     return shot;
+}
+
+bool waitForScreenshot(unsigned long window, const std::string& path,
+                       const std::function<bool(const Screenshot&)>& condition, Screenshot& shot,
+                       std::chrono::seconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        shot = takeScreenshot(window, path);
+        if (!shot.rgb.empty() && condition(shot))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }

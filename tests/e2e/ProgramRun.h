@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -20,8 +21,11 @@ public:
                const std::string& workingDirectory, const std::map<std::string, std::string>& environment = {});
     ~ProgramRun();
 
-    // Waits until standard output contains text; false on timeout or exit.
+    // Waits until standard output contains text (at least times times);
+    // false on timeout or exit.
     bool waitForOutput(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(30));
+    bool waitForOutput(const std::string& text, std::size_t times,
+                       std::chrono::seconds timeout = std::chrono::seconds(30));
     // Waits for the process to end; its exit status, or -1000 - signal when
     // it was killed by a signal, or -2000 on timeout (then it is killed).
     int waitForExit(std::chrono::seconds timeout = std::chrono::seconds(30));
@@ -44,6 +48,29 @@ private:
     bool exited = false;
 };
 
+// A private Xvfb with a screen of known size (1920 x 1080, 24 bits, GLX) on
+// a display number no other server uses, so the tests never type into a
+// person's session and always see the same screen. start() points DISPLAY
+// of this process, and so of every program it starts, at the new server.
+class PrivateXServer {
+public:
+    PrivateXServer() = default;
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+    ~PrivateXServer();
+
+    // True once the server accepts connections; false (with the reason in
+    // failure()) when none could be started within the time limit.
+    bool start(std::chrono::seconds timeout = std::chrono::seconds(60));
+    const std::string& display() const { return name; }
+    const std::string& failure() const { return problem; }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+    std::string problem;
+};
+
 // Runs a shell command; its standard output, trimmed of the final newline.
 std::string runCommand(const std::string& command, int* status = nullptr);
 
@@ -51,7 +78,8 @@ std::string runCommand(const std::string& command, int* status = nullptr);
 unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds timeout = std::chrono::seconds(30));
 
 // Focuses the window and types the keys (X keysym names, e.g. "a", "F1",
-// "Escape") as real XTEST events, one at a time.
+// "Escape") as real XTEST events, in order. The program may handle several
+// of them in one frame; callers wait for the effect they need.
 void pressKeys(unsigned long window, const std::vector<std::string>& keys);
 
 // Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
@@ -66,3 +94,10 @@ struct Screenshot {
     std::uint32_t pixel(int x, int y) const; // 0xRRGGBB
 };
 Screenshot takeScreenshot(unsigned long window, const std::string& path);
+
+// Takes screenshots of the window until one satisfies condition, which is
+// how a test waits for a frame to reach the screen. shot holds that one, or
+// the last one taken when the time limit passes and the result is false.
+bool waitForScreenshot(unsigned long window, const std::string& path,
+                       const std::function<bool(const Screenshot&)>& condition, Screenshot& shot,
+                       std::chrono::seconds timeout = std::chrono::seconds(60));

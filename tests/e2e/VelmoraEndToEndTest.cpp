@@ -1,10 +1,11 @@
 #include "ProgramRun.h"
-#include "shell/CommandLine.h"
 
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -14,6 +15,16 @@ namespace {
 
 const std::string exitMessage = "\nNow exiting the Corvane Tests.\n\n";
 const std::string vboTitle = "Velmora Version 7.0.0.0: VBO Tests";
+// The usage text after its first line, which names the program.
+const std::string usageBody = "[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n"
+                              "------------------------------------------------------------------\n"
+                              "   -h                             this text\n"
+                              "   -f                             full screen mode\n"
+                              "   -disableMultiSample            disable MultiSample (FSAA) mode (for Intel)\n"
+                              "   -test #                        start with test  #\n"
+                              "   -texture #                     use texture file #\n"
+                              "   -model #                       use model file   #\n"
+                              "   -useModelLoaderDescriptor      use model loader descriptor file\n";
 
 // Whether any pixel of the rectangle has exactly this colour.
 bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour)
@@ -25,6 +36,48 @@ bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint
     return false;
 }
 
+// Whether every channel of colour is within tolerance of expected.
+bool near(std::uint32_t colour, std::uint32_t expected, int tolerance = 6)
+{
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((colour >> shift) & 0xffu);
+        const int b = static_cast<int>((expected >> shift) & 0xffu);
+        if (a - b > tolerance || b - a > tolerance)
+            return false;
+    }
+    return true;
+}
+
+std::string hex(std::uint32_t colour)
+{
+    std::ostringstream text;
+    text << std::hex << colour;
+    return text.str();
+}
+
+// Whether two shots differ inside the rectangle.
+bool regionDiffers(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return true;
+    return false;
+}
+
+// "NCCCN" as "N 3C N", for readable failure messages.
+std::string runLengths(const std::string& letters)
+{
+    std::string text;
+    for (std::size_t at = 0; at < letters.size();) {
+        const std::size_t end = letters.find_first_not_of(letters[at], at);
+        const std::size_t length = (end == std::string::npos ? letters.size() : end) - at;
+        text += (text.empty() ? "" : " ") + (length > 1 ? std::to_string(length) : std::string()) + letters[at];
+        at += length;
+    }
+    return text;
+}
+
 std::size_t occurrences(const std::string& text, const std::string& piece)
 {
     std::size_t count = 0;
@@ -33,14 +86,14 @@ std::size_t occurrences(const std::string& text, const std::string& piece)
     return count;
 }
 
-// Each run gets an empty working directory, so anything the program writes
-// there shows up.
+// Each test gets its own X server, so nothing else shares its screen or its
+// keyboard focus, and an empty working directory, so anything the program
+// writes there shows up.
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const char* display = std::getenv("DISPLAY");
-        ASSERT_TRUE(display != nullptr && *display != '\0') << "the tests run under an X display";
+        ASSERT_TRUE(server.start()) << server.failure();
         directory = fs::temp_directory_path() /
                     ("velmora-e2e-" + std::to_string(::getpid()) + "-" +
                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -62,6 +115,32 @@ protected:
         return std::make_unique<ProgramRun>(VELMORA_BINARY, arguments, directory.string(), environment);
     }
 
+    // The program under apitrace, which records every OpenGL and GLX call
+    // of the run into trace.
+    std::unique_ptr<ProgramRun> startTraced(const std::vector<std::string>& arguments, const std::string& trace)
+    {
+        std::vector<std::string> command{"trace", "--api", "gl", "-o", trace, VELMORA_BINARY};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ProgramRun>("/usr/bin/apitrace", command, directory.string());
+    }
+
+    // The recorded calls whose lines match the extended regular expression,
+    // one per line, without call numbers.
+    static std::vector<std::string> tracedCalls(const std::string& trace, const std::string& pattern)
+    {
+        int status = 0;
+        const std::string calls = runCommand("apitrace dump --call-nos=no --color=never '" + trace + "' | grep -E '" +
+                                                 pattern + "'",
+                                             &status);
+        EXPECT_EQ(0, status) << "apitrace dump of " << trace << " found no " << pattern;
+        std::vector<std::string> lines;
+        std::istringstream text(calls);
+        for (std::string line; std::getline(text, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    PrivateXServer server;
     fs::path directory;
     fs::path shots;
 };
@@ -73,7 +152,7 @@ TEST_F(EndToEnd, MissingOptionValueOrHelpPrintsUsageAndExits255)
     for (const auto& arguments : std::vector<std::vector<std::string>>{{"-test"}, {"-f", "-model"}, {"-h", "-test", "1"}}) {
         auto run = start(arguments);
         EXPECT_EQ(255, run->waitForExit());
-        EXPECT_EQ(usageText(VELMORA_BINARY), run->errors());
+        EXPECT_EQ(std::string("\nUsage: ") + VELMORA_BINARY + "\n" + usageBody, run->errors());
         EXPECT_EQ("", run->output());
     }
 }
@@ -104,12 +183,18 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     EXPECT_NE(std::string::npos, start.find("\n\n\n" + std::string(70, '=') + "\n\n"));
     EXPECT_NE(std::string::npos, start.find("New screenWidth: 1536\nNew screenHeight: 864\n\n"));
 
-    // The cube covers the centre on a white background.
-    Screenshot before = takeScreenshot(window, (shots / "before.ppm").string());
+    // The cube covers the centre on a white background; the frame rate is
+    // red at the top right, the overlay text black at the top left. The
+    // window shows a frame only some time after the first line of output.
+    const auto firstFrame = [](const Screenshot& shot) {
+        return shot.width == 1536 && shot.pixel(5, 432) == 0xffffffu && shot.pixel(768, 432) != 0xffffffu &&
+               regionHas(shot, 1536 - 120, 0, 1536, 16, 0xff0000u) && regionHas(shot, 0, 0, 200, 60, 0x000000u);
+    };
+    Screenshot before;
+    EXPECT_TRUE(waitForScreenshot(window, (shots / "before.ppm").string(), firstFrame, before));
     ASSERT_EQ(1536, before.width);
     EXPECT_EQ(0xffffffu, before.pixel(5, 432));
     EXPECT_NE(0xffffffu, before.pixel(768, 432));
-    // Frame rate in red at the top right, overlay text in black at the top left.
     EXPECT_TRUE(regionHas(before, 1536 - 120, 0, 1536, 16, 0xff0000u));
     EXPECT_TRUE(regionHas(before, 0, 0, 200, 60, 0x000000u));
 
@@ -136,7 +221,12 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     EXPECT_EQ(keys, messages);
 
     // Black background now; the overlay is off, so the left edge is clear.
-    Screenshot after = takeScreenshot(window, (shots / "after.ppm").string());
+    const auto keysShown = [](const Screenshot& shot) {
+        return shot.width == 1536 && shot.pixel(5, 432) == 0x000000u && shot.pixel(768, 432) != 0x000000u &&
+               regionHas(shot, 1536 - 120, 0, 1536, 16, 0xffff00u) && !regionHas(shot, 0, 0, 200, 60, 0xffffffu);
+    };
+    Screenshot after;
+    EXPECT_TRUE(waitForScreenshot(window, (shots / "after.ppm").string(), keysShown, after));
     ASSERT_EQ(1536, after.width);
     EXPECT_EQ(0x000000u, after.pixel(5, 432));
     EXPECT_NE(0x000000u, after.pixel(768, 432));
@@ -154,20 +244,41 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
 
 TEST_F(EndToEnd, MouseDragRotatesTheCube)
 {
+    // Each vertex is coloured by its position, so the centre of the front
+    // face (z = 1) is (0.5, 0.5, 1) and that of the left face (x = -1) is
+    // (0, 0.5, 0.5). Dragging 90 pixels to the right with the left button
+    // turns the cube by 90 degrees about y, which brings the left face to
+    // the front.
+    const std::uint32_t frontFaceCentre = 0x8080ffu;
+    const std::uint32_t leftFaceCentre = 0x008080u;
     auto run = start({"-test", "1"});
     const unsigned long window = findWindowByTitle(vboTitle);
-    ASSERT_NE(0ul, window);
-    ASSERT_TRUE(run->waitForOutput("Current framerate: "));
-    const Screenshot before = takeScreenshot(window, (shots / "still.ppm").string());
+    ASSERT_NE(0ul, window) << run->errors();
+    Screenshot still;
+    ASSERT_TRUE(waitForScreenshot(window, (shots / "still.ppm").string(),
+                                  [&](const Screenshot& shot) {
+                                      return shot.width == 1536 && near(shot.pixel(768, 432), frontFaceCentre);
+                                  },
+                                  still))
+        << "centre " << hex(still.width == 1536 ? still.pixel(768, 432) : 0u);
+
+    // Auto-rotation is off and no key is pressed, so the overlay stays as it
+    // is and only the drag can change the cube.
     const std::string id = std::to_string(window);
     runCommand("timeout 10 xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id +
-               " 760 440 mousemove --window " + id + " 820 480 mouseup 1");
-    pressKeys(window, {"u"}); // a message to wait for: the drag has been handled by then
-    ASSERT_TRUE(run->waitForOutput("Toggle UI Information: off\n"));
-    const Screenshot after = takeScreenshot(window, (shots / "turned.ppm").string());
-    ASSERT_EQ(before.rgb.size(), after.rgb.size());
-    EXPECT_NE(before.rgb, after.rgb);
-    requestWindowClose(window);
+               " 745 400 mousemove --window " + id + " 790 400 mouseup 1");
+    Screenshot turned;
+    EXPECT_TRUE(waitForScreenshot(window, (shots / "turned.ppm").string(),
+                                  [&](const Screenshot& shot) {
+                                      return shot.width == 1536 && near(shot.pixel(768, 432), leftFaceCentre);
+                                  },
+                                  turned))
+        << "centre " << hex(turned.width == 1536 ? turned.pixel(768, 432) : 0u);
+    ASSERT_EQ(still.rgb.size(), turned.rgb.size());
+    // The cube's part of the window, below the frame-rate text (which may
+    // change between the shots) and clear of the overlay lines.
+    EXPECT_TRUE(regionDiffers(still, turned, 384, 108, 1152, 756));
+    EXPECT_TRUE(requestWindowClose(window));
     EXPECT_EQ(0, run->waitForExit());
 }
 
@@ -187,13 +298,8 @@ TEST_F(EndToEnd, WindowManagerCloseEndsWithStatusZero)
 
 TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
 {
-    // apitrace records every OpenGL call of the run; the dump is compared
-    // call by call.
     const std::string trace = (shots / "vbo.trace").string();
-    auto run = std::make_unique<ProgramRun>("/usr/bin/apitrace",
-                                            std::vector<std::string>{"trace", "--api", "gl", "-o", trace,
-                                                                     VELMORA_BINARY, "-test", "1"},
-                                            directory.string());
+    auto run = startTraced({"-test", "1"}, trace);
     const unsigned long window = findWindowByTitle(vboTitle);
     ASSERT_NE(0ul, window) << run->errors();
     ASSERT_TRUE(run->waitForOutput("Current framerate: "));
@@ -204,16 +310,10 @@ TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
     pressKeys(window, {"Escape"});
     ASSERT_EQ(0, run->waitForExit());
 
-    int status = 0;
-    const std::string calls = runCommand("apitrace dump --call-nos=no --color=never '" + trace +
-                                             "' | grep -E '^(glDraw|glBufferData|glDeleteBuffers)'",
-                                         &status);
-    ASSERT_EQ(0, status);
     std::vector<std::string> draws;
     std::vector<std::string> uploads;
     int deletes = 0;
-    std::istringstream lines(calls);
-    for (std::string line; std::getline(lines, line);) {
+    for (const std::string& line : tracedCalls(trace, "^(glDraw|glBufferData|glDeleteBuffers)")) {
         if (line.rfind("glDraw", 0) == 0) {
             if (draws.empty() || draws.back() != line)
                 draws.push_back(line);
@@ -239,4 +339,97 @@ TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
               }),
               uploads);
     EXPECT_EQ(5, deletes) << "the five buffers are deleted when the window closes";
+}
+
+TEST_F(EndToEnd, OverlayListIsReplayedAndRecompiledAfterEveryKey)
+{
+    // Keys without any action, a character and a function key, still
+    // recompile the overlay, once, on the next frame.
+    const std::vector<std::string> keys{"x", "F12"};
+    const std::string trace = (shots / "overlay.trace").string();
+    auto run = startTraced({"-test", "1"}, trace);
+    const unsigned long window = findWindowByTitle(vboTitle);
+    ASSERT_NE(0ul, window) << run->errors();
+    // The frame-rate line comes once a second. Two more of them after a key
+    // reached the program's queue mean the key has been handled and frames
+    // without a key have followed.
+    const std::string rate = "Current framerate: ";
+    ASSERT_TRUE(run->waitForOutput(rate, 2, 60s));
+    for (const std::string& key : keys) {
+        const std::size_t seen = occurrences(run->output(), rate);
+        pressKeys(window, {key});
+        ASSERT_TRUE(run->waitForOutput(rate, seen + 2, 60s)) << key;
+    }
+    // Closing through the window manager, not Escape, so no further key
+    // reaches the program.
+    ASSERT_TRUE(requestWindowClose(window));
+    ASSERT_EQ(0, run->waitForExit(60s));
+
+    const std::vector<std::string> calls = tracedCalls(trace, "^(glGenLists|glNewList|glCallList|glXSwapBuffers)");
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(0u, calls.front().rfind("glGenLists(range = 1) = ", 0)) << calls.front();
+    const std::string list = calls.front().substr(calls.front().rfind(' ') + 1);
+    // One letter per frame for what it did with the overlay list: "N" for
+    // glNewList (compiled), "C" for glCallList (replayed).
+    std::string frames;
+    std::string frame;
+    for (const std::string& call : calls) {
+        if (call.rfind("glNewList(list = " + list + ",", 0) == 0)
+            frame += "N";
+        else if (call == "glCallList(list = " + list + ")")
+            frame += "C";
+        else if (call.rfind("glXSwapBuffers(", 0) == 0) {
+            frames += frame.size() == 1 ? frame : "[" + frame + "]";
+            frame.clear();
+        }
+    }
+    EXPECT_TRUE(std::regex_match(frames, std::regex("NC+NC+NC+")))
+        << "compiled on the first frame and once after each of " << keys.size() << " keys, replayed otherwise: "
+        << runLengths(frames);
+}
+
+TEST_F(EndToEnd, ExtensionLoaderFailureEndsWithStatusOne)
+{
+    // Mesa presenting OpenGL 1.0 makes GLEW's initialisation fail; the
+    // message after "Error: " is GLEW's own description of that error.
+    auto run = start({"-test", "1"}, {{"MESA_GL_VERSION_OVERRIDE", "1.0"}});
+    EXPECT_EQ(1, run->waitForExit());
+    EXPECT_EQ("Error: " +
+                  std::string(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_GL_VERSION_10_ONLY))) +
+                  "\n",
+              run->errors());
+    EXPECT_EQ("", run->output()) << "nothing is reported before the extension loader is ready";
+}
+
+TEST_F(EndToEnd, DisableMultiSampleDropsMultisamplingFromTheWindowAndTheScene)
+{
+    // Xvfb offers no multisampled configurations, so the driver report
+    // shows "Sample Buffers: 0" either way; what tells the two apart is the
+    // request: the multisampled window asks GLX for sample buffers first
+    // (freeglut then falls back), and the scene enables GL_MULTISAMPLE.
+    struct Case {
+        std::vector<std::string> arguments;
+        bool multisampled;
+    };
+    for (const Case& c : {Case{{"-test", "1"}, true}, Case{{"-test", "1", "-disableMultiSample"}, false}}) {
+        SCOPED_TRACE(c.multisampled ? "default" : "-disableMultiSample");
+        const std::string trace = (shots / (c.multisampled ? "ms.trace" : "noms.trace")).string();
+        auto run = startTraced(c.arguments, trace);
+        const unsigned long window = findWindowByTitle(vboTitle);
+        ASSERT_NE(0ul, window) << run->errors();
+        ASSERT_TRUE(run->waitForOutput("Current framerate: ", 60s));
+        ASSERT_TRUE(requestWindowClose(window));
+        ASSERT_EQ(0, run->waitForExit(60s));
+
+        bool askedForSampleBuffers = false;
+        bool enabledMultisample = false;
+        for (const std::string& call : tracedCalls(trace, "^(glXChooseFBConfig|glEnable)\\(")) {
+            if (call.rfind("glXChooseFBConfig(", 0) == 0 && call.find("GLX_SAMPLE_BUFFERS, 1,") != std::string::npos)
+                askedForSampleBuffers = true;
+            if (call == "glEnable(cap = GL_MULTISAMPLE)")
+                enabledMultisample = true;
+        }
+        EXPECT_EQ(c.multisampled, askedForSampleBuffers) << "glXChooseFBConfig with GLX_SAMPLE_BUFFERS 1";
+        EXPECT_EQ(c.multisampled, enabledMultisample) << "glEnable(GL_MULTISAMPLE)";
+    }
 }
