@@ -3,6 +3,7 @@
 #include "shaders/EmbeddedShaderLibrary.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
+#include "shaders/ShaderStatusReport.h"
 #include "shaders/ShaderTextDecoder.h"
 
 #include <memory>
@@ -145,7 +146,9 @@ TEST(SurfaceLightingProgramsGL, EveryVariantTheScenesBuildCompilesLinksAndTakesU
         std::unique_ptr<Velmora::OpenGLShaderSurfaceLightingLODModels> program;
         {
             GLCallRecorder calls;
+            testing::internal::CaptureStdout();
             program = std::make_unique<Velmora::OpenGLShaderSurfaceLightingLODModels>(&info, useGeometry, variant.normals);
+            EXPECT_EQ("", testing::internal::GetCapturedStdout());
             expectBuild(*program, useGeometry ? rowL2 : rowL1, calls.attachedShaders);
         }
         EXPECT_TRUE(compiledAndLinked(*program));
@@ -192,6 +195,7 @@ public:
     {
     }
     GLenum loadShaderProgram() override { return GL_NO_ERROR; }
+    std::string programName() const override { return "ProbeProgram"; }
 
     void writePreamble(bool geometryStage)
     {
@@ -304,8 +308,7 @@ TEST(ShaderProgramGL, GeometryChecksBeforeLinking)
         program.libraries().addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", FRAGMENT_SHADER_BIT);
         program.libraries().addShaderLibrary("ApplySurfaceLightingModels", "SurfaceLightingModels", stages);
         EXPECT_EQ(c.message, outputOf([&] { program.link(c.topology, c.requested); }));
-        EXPECT_EQ(c.linked, shader_testing::linked(program.getProgramObject()))
-            << shader_testing::programInfoLog(program.getProgramObject());
+        EXPECT_EQ(c.linked, programLinked(program.getProgramObject())) << programInfoLog(program.getProgramObject());
     }
     testing_gl::takeError();
 }
@@ -338,7 +341,7 @@ TEST(EmbeddedShaderLibraryGL, EntriesNoProgramLoadsCompile)
         const GLchar* text = source.c_str();
         glShaderSource(shader, 1, &text, nullptr);
         glCompileShader(shader);
-        EXPECT_TRUE(shader_testing::compiled(shader)) << entry.first << "\n" << shader_testing::shaderInfoLog(shader);
+        EXPECT_TRUE(shaderCompiled(shader)) << entry.first << "\n" << shaderInfoLog(shader);
         glDeleteShader(shader);
     }
     EXPECT_EQ(12, entries);
