@@ -24,3 +24,18 @@ const std::map<std::string, std::string>& embeddedShaderLibrary();
 // The encoded text stored under entryName. An unknown name prints
 // "Could not find shader name:" with the name and yields a shared empty text.
 const std::string& lookupShaderText(const std::string& entryName);
+
+// Test seam: while one lives, lookupShaderText yields its encoded text for
+// its entry name, in place of the embedded entry or as an entry the table
+// lacks, so tests can compile texts of their own through the real path.
+// The table itself never changes. Live substitutes need distinct names.
+class ShaderTextSubstitute {
+public:
+    ShaderTextSubstitute(const std::string& entryName, const std::string& encodedText);
+    ~ShaderTextSubstitute();
+    ShaderTextSubstitute(const ShaderTextSubstitute&) = delete;
+    ShaderTextSubstitute& operator=(const ShaderTextSubstitute&) = delete;
+
+private:
+    std::string entryName;
+};

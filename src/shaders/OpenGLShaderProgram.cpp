@@ -1,6 +1,7 @@
 #include "shaders/OpenGLShaderProgram.h"
 
 #include "gpu/OpenGLCapabilities.h"
+#include "shaders/ShaderStatusReport.h"
 
 #include <iostream>
 
@@ -59,6 +60,7 @@ void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutpu
         }
     }
     glLinkProgram(programObject);
+    reportProgramLinkStatus(programObject, programName());
 }
 
 void OpenGLShaderProgram::cacheUniformLocationsOnce(const std::vector<const char*>& names)

@@ -3,7 +3,7 @@
 // object with its preamble and library set, linked with the checks and
 // parameters a geometry stage needs, and a cache of uniform locations so
 // that each uniform name costs one location query in the program's life.
-// Compile and link status are not read here.
+// A failed link is reported under the program's name (ShaderStatusReport.h).
 
 #include "gpu/OpenGLDriverInfo.h"
 #include "shaders/ShaderLibrarySet.h"
@@ -30,6 +30,9 @@ public:
     // Unbinds programs, detaches and deletes the shader objects and deletes
     // the program object; the context must still be current.
     virtual ~OpenGLShaderProgram();
+    // Names the program in its link error message: the class and whatever
+    // tells its builds apart. Read while linking, so from loadShaderProgram.
+    virtual std::string programName() const = 0;
 
     OpenGLShaderProgram(const OpenGLShaderProgram&) = delete;
     OpenGLShaderProgram& operator=(const OpenGLShaderProgram&) = delete;
@@ -45,7 +48,8 @@ public:
 protected:
     // Links after all libraries are added. With a geometry stage the input
     // topology must be GL_POINTS or GL_TRIANGLES and the output vertices
-    // within the driver's limit, or the program stays unlinked.
+    // within the driver's limit, or the program stays unlinked. After the
+    // link a failure is reported with the driver's log.
     void linkShaderProgram(GLenum inputTopology, GLint maxOutputVertices);
 
     OpenGLDriverInfo* driverInfo;

@@ -33,6 +33,11 @@ OpenGLShaderSurfaceLightingLODModels::OpenGLShaderSurfaceLightingLODModels(OpenG
     loadShaderProgram();
 }
 
+std::string OpenGLShaderSurfaceLightingLODModels::programName() const
+{
+    return surfaceLightingProgramName("OpenGLShaderSurfaceLightingLODModels", useGeometryShader, applyNormalsGeometry);
+}
+
 GLenum OpenGLShaderSurfaceLightingLODModels::loadShaderProgram()
 {
     writeSurfaceLightingLODPreamble(*preamble, preambleInputsFor(*driverInfo, currentDriverExtensionFlags(),

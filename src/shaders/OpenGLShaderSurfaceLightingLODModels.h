@@ -16,6 +16,7 @@ public:
 
     GLenum loadShaderProgram() override;
     ~OpenGLShaderSurfaceLightingLODModels() override = default;
+    std::string programName() const override;
 
     // Makes the program current and sends the tessellation uniforms, then
     // the common ones; returns glGetError.

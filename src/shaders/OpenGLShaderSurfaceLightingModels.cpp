@@ -42,6 +42,13 @@ void sendUniformCalls(OpenGLShaderProgram& program, const UniformCall* calls, st
     }
 }
 
+std::string surfaceLightingProgramName(const char* className, bool useGeometryShader, bool applyNormalsGeometry)
+{
+    const auto text = [](bool value) { return value ? "true" : "false"; };
+    return std::string(className) + " (useGeometryShader " + text(useGeometryShader) + ", applyNormalsGeometry " +
+           text(applyNormalsGeometry) + ")";
+}
+
 GLint surfaceGeometryOutputVertices(bool applyNormalsGeometry)
 {
     return applyNormalsGeometry ? 12 : 3;
@@ -54,6 +61,11 @@ OpenGLShaderSurfaceLightingModels::OpenGLShaderSurfaceLightingModels(OpenGLDrive
     , applyNormalsGeometry(applyNormalsGeometry)
 {
     loadShaderProgram();
+}
+
+std::string OpenGLShaderSurfaceLightingModels::programName() const
+{
+    return surfaceLightingProgramName("OpenGLShaderSurfaceLightingModels", useGeometryShader, applyNormalsGeometry);
 }
 
 GLenum OpenGLShaderSurfaceLightingModels::loadShaderProgram()

@@ -16,6 +16,7 @@ public:
 
     GLenum loadShaderProgram() override;
     ~OpenGLShaderSurfaceLightingModels() override = default;
+    std::string programName() const override;
 
     // Makes the program current and sends every uniform; returns glGetError.
     GLenum updateUniforms(const SurfaceLightingUniforms& values);
@@ -37,6 +38,10 @@ void sendUniformCalls(OpenGLShaderProgram& program, const UniformCall* calls, st
 // Output vertices a geometry stage of these programs emits at most: the
 // triangle, plus a thin triangle per vertex normal.
 GLint surfaceGeometryOutputVertices(bool applyNormalsGeometry);
+// The program name of both surface lighting classes: the class name and
+// the two switches, e.g.
+// "OpenGLShaderSurfaceLightingModels (useGeometryShader true, applyNormalsGeometry false)".
+std::string surfaceLightingProgramName(const char* className, bool useGeometryShader, bool applyNormalsGeometry);
 // What the link requests when the program has no geometry stage; the link
 // does not check it then.
 constexpr GLint noGeometryOutputVertices = 256;

@@ -1,6 +1,7 @@
 #include "shaders/ShaderLibrarySet.h"
 
 #include "shaders/EmbeddedShaderLibrary.h"
+#include "shaders/ShaderStatusReport.h"
 #include "shaders/ShaderTextDecoder.h"
 
 #include <iostream>
@@ -87,6 +88,7 @@ void ShaderLibrarySet::loadShaderStage(ShaderStage stage, const std::string& sta
     const GLint sourceLength = static_cast<GLint>(source.size());
     glShaderSource(shaderObject, 1, &sourceText, &sourceLength);
     glCompileShader(shaderObject);
+    reportShaderCompileStatus(shaderObject, entryName);
 }
 
 void ShaderLibrarySet::attachShaders(const ShaderLibraryStages& record)

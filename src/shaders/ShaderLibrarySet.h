@@ -1,9 +1,9 @@
 #pragma once
 // The shader objects of one program, grouped by library/shader pair: each
 // pair added gets one shader object per requested stage, sourced from the
-// program's preamble and the pair's embedded library text, compiled and
-// attached to the program object. Released (detached and deleted) with the
-// set.
+// program's preamble and the pair's embedded library text, compiled (a
+// failed compile is reported, see ShaderStatusReport.h) and attached to the
+// program object. Released (detached and deleted) with the set.
 
 #include "gpu/OpenGLDriverInfo.h"
 #include "shaders/ShaderPreamble.h"

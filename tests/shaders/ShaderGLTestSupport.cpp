@@ -1,5 +1,7 @@
 #include "ShaderGLTestSupport.h"
 
+#include "shaders/ShaderStatusReport.h"
+
 namespace shader_testing {
 
 namespace {
@@ -43,56 +45,17 @@ void GLAPIENTRY recordingDeleteShader(GLuint shader)
 
 } // namespace
 
-namespace {
-
-// Shader and program logs are read the same way, through their own getters.
-template <class GetParameter, class GetLog>
-std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog)
-{
-    GLint length = 0;
-    getParameter(object, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    getLog(object, static_cast<GLsizei>(log.size()), nullptr, &log[0]);
-    return log.c_str();
-}
-
-} // namespace
-
-std::string shaderInfoLog(GLuint shader)
-{
-    return infoLog(shader, glGetShaderiv, glGetShaderInfoLog);
-}
-
-std::string programInfoLog(GLuint program)
-{
-    return infoLog(program, glGetProgramiv, glGetProgramInfoLog);
-}
-
-bool compiled(GLuint shader)
-{
-    GLint status = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    return status == GL_TRUE;
-}
-
-bool linked(GLuint program)
-{
-    GLint status = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &status);
-    return status == GL_TRUE;
-}
-
 testing::AssertionResult compiledAndLinked(const Velmora::OpenGLShaderProgram& program)
 {
     std::string failures;
     for (const auto& library : program.getShaderLibrarySet().getLibraries()) {
         for (int i = 0; i < SHADER_STAGE_COUNT; ++i) {
             const GLuint shader = library.second->shaderObjects[i];
-            if (shader != 0 && !compiled(shader))
+            if (shader != 0 && !shaderCompiled(shader))
                 failures += library.first + "::" + shaderStages[i].name + " does not compile:\n" + shaderInfoLog(shader);
         }
     }
-    if (!linked(program.getProgramObject()))
+    if (!programLinked(program.getProgramObject()))
         failures += "the program does not link:\n" + programInfoLog(program.getProgramObject());
     if (failures.empty())
         return testing::AssertionSuccess();

@@ -1,7 +1,6 @@
 #pragma once
-// Helpers of the shader GL tests: compile and link diagnostics of a
-// program (the program code never reads them), and GLEW entry points
-// swapped for counting wrappers.
+// Helpers of the shader GL tests: an assertion that a whole program
+// compiled and linked, and GLEW entry points swapped for counting wrappers.
 
 #include "shaders/OpenGLShaderProgram.h"
 #include "support/GLTestContext.h"
@@ -10,11 +9,6 @@
 #include <vector>
 
 namespace shader_testing {
-
-std::string shaderInfoLog(GLuint shader);
-std::string programInfoLog(GLuint program);
-bool compiled(GLuint shader);
-bool linked(GLuint program);
 
 // Success when every shader object of the program compiled and the program
 // linked; otherwise the info logs, named by library and stage.

@@ -1,11 +1,14 @@
 #include "ShaderGLTestSupport.h"
+#include "ShaderTextEncoder.h"
 #include "gpu/OpenGLCapabilities.h"
 #include "shaders/EmbeddedShaderLibrary.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
+#include "shaders/ShaderStatusReport.h"
 #include "shaders/ShaderTextDecoder.h"
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,7 +148,9 @@ TEST(SurfaceLightingProgramsGL, EveryVariantTheScenesBuildCompilesLinksAndTakesU
         std::unique_ptr<Velmora::OpenGLShaderSurfaceLightingLODModels> program;
         {
             GLCallRecorder calls;
+            testing::internal::CaptureStdout();
             program = std::make_unique<Velmora::OpenGLShaderSurfaceLightingLODModels>(&info, useGeometry, variant.normals);
+            EXPECT_EQ("", testing::internal::GetCapturedStdout());
             expectBuild(*program, useGeometry ? rowL2 : rowL1, calls.attachedShaders);
         }
         EXPECT_TRUE(compiledAndLinked(*program));
@@ -192,6 +197,7 @@ public:
     {
     }
     GLenum loadShaderProgram() override { return GL_NO_ERROR; }
+    std::string programName() const override { return "ProbeProgram"; }
 
     void writePreamble(bool geometryStage)
     {
@@ -304,9 +310,108 @@ TEST(ShaderProgramGL, GeometryChecksBeforeLinking)
         program.libraries().addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels", FRAGMENT_SHADER_BIT);
         program.libraries().addShaderLibrary("ApplySurfaceLightingModels", "SurfaceLightingModels", stages);
         EXPECT_EQ(c.message, outputOf([&] { program.link(c.topology, c.requested); }));
-        EXPECT_EQ(c.linked, shader_testing::linked(program.getProgramObject()))
-            << shader_testing::programInfoLog(program.getProgramObject());
+        EXPECT_EQ(c.linked, programLinked(program.getProgramObject())) << programInfoLog(program.getProgramObject());
     }
+    testing_gl::takeError();
+}
+
+// One failure report of the output: its header line and the log lines
+// after it.
+struct FailureReport {
+    std::string header;
+    std::vector<std::string> log;
+};
+
+std::vector<FailureReport> failureReports(const std::string& output)
+{
+    std::vector<FailureReport> reports;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("Shader compile error in ", 0) == 0 || line.rfind("Shader link error in ", 0) == 0)
+            reports.push_back({line, {}});
+        else if (!reports.empty())
+            reports.back().log.push_back(line);
+        else
+            ADD_FAILURE() << "output before any report: " << line;
+    }
+    return reports;
+}
+
+std::string encoded(const std::string& text)
+{
+    std::string result;
+    std::string error;
+    EXPECT_TRUE(encodeShaderText(text, result, error)) << error;
+    return result;
+}
+
+// GLSL 1.10 (no version line in the preamble), which every driver level
+// compiles.
+const char* const soundVertex = "varying vec3 shade;\nvoid main()\n{\n    shade = gl_Normal;\n"
+                                "    gl_Position = gl_Vertex;\n}\n";
+const char* const soundFragment = "varying vec3 shade;\nvoid main()\n{\n    gl_FragColor = vec4(shade, 1.0);\n}\n";
+
+TEST(ShaderStatusGL, BrokenStagesAndProgramsAreReportedWithTheDriverLog)
+{
+    VELMORA_REQUIRE_GL_CONTEXT();
+    const std::string linkHeader = "Shader link error in ProbeProgram:";
+    const struct {
+        const char* name; // the shader name of a test-only library "StatusTest"
+        const char* vertex;
+        const char* fragment;
+        std::vector<std::string> headers;
+    } cases[] = {
+        {"Sound", soundVertex, soundFragment, {}},
+        {"SyntaxError", "void main()\n{\n    gl_Position = gl_Vertex\n}\n", soundFragment,
+         {"Shader compile error in StatusTest_SyntaxError::vertexShader:", linkHeader}},
+        {"UndeclaredIdentifier", soundVertex, "void main()\n{\n    gl_FragColor = undeclaredColour;\n}\n",
+         {"Shader compile error in StatusTest_UndeclaredIdentifier::fragmentShader:", linkHeader}},
+        {"VaryingTypeMismatch", soundVertex,
+         "varying vec4 shade;\nvoid main()\n{\n    gl_FragColor = shade;\n}\n", {linkHeader}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string key = std::string("StatusTest_") + c.name;
+        const ShaderTextSubstitute vertex(key + "::vertexShader", encoded(c.vertex));
+        const ShaderTextSubstitute fragment(key + "::fragmentShader", encoded(c.fragment));
+        ProbeProgram program(&driver());
+        GLCallRecorder calls;
+        const std::string output = outputOf([&] {
+            program.libraries().addShaderLibrary(c.name, "StatusTest", VERTEX_SHADER_BIT | FRAGMENT_SHADER_BIT);
+            program.link(GL_TRIANGLES, 3);
+        });
+        std::vector<std::string> headers;
+        for (const FailureReport& report : failureReports(output)) {
+            headers.push_back(report.header);
+            EXPECT_FALSE(report.log.empty() || report.log.front().empty())
+                << report.header << " is followed by no log:\n" << output;
+        }
+        EXPECT_EQ(c.headers, headers) << output;
+        // The build goes on as before: both stages stay attached, nothing
+        // is retried, and a refused program stays unlinked.
+        EXPECT_EQ(2u, calls.attachedShaders.size());
+        EXPECT_EQ(c.headers.empty(), programLinked(program.getProgramObject()));
+    }
+    testing_gl::takeError();
+}
+
+TEST(ShaderStatusGL, ABrokenEmbeddedEntryIsReportedUnderTheRealProgramName)
+{
+    VELMORA_REQUIRE_GL_CONTEXT();
+    // Every build of the surface lighting program loads this entry.
+    const ShaderTextSubstitute broken("CommonFunctions_CommonFunctions::fragmentShader",
+                                      encoded("vec4 unfinished(\n"));
+    testing::internal::CaptureStdout();
+    Velmora::OpenGLShaderSurfaceLightingModels program(&driver(), false, false);
+    std::vector<std::string> headers;
+    for (const FailureReport& report : failureReports(testing::internal::GetCapturedStdout()))
+        headers.push_back(report.header);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Shader compile error in CommonFunctions_CommonFunctions::fragmentShader:",
+                  "Shader link error in OpenGLShaderSurfaceLightingModels (useGeometryShader false, "
+                  "applyNormalsGeometry false):",
+              }),
+              headers);
     testing_gl::takeError();
 }
 
@@ -338,7 +443,7 @@ TEST(EmbeddedShaderLibraryGL, EntriesNoProgramLoadsCompile)
         const GLchar* text = source.c_str();
         glShaderSource(shader, 1, &text, nullptr);
         glCompileShader(shader);
-        EXPECT_TRUE(shader_testing::compiled(shader)) << entry.first << "\n" << shader_testing::shaderInfoLog(shader);
+        EXPECT_TRUE(shaderCompiled(shader)) << entry.first << "\n" << shaderInfoLog(shader);
         glDeleteShader(shader);
     }
     EXPECT_EQ(12, entries);
