@@ -23,7 +23,10 @@ namespace {
 // figures.
 class QuietStandardOutput {
 public:
-    QuietStandardOutput() : saved(std::cout.rdbuf(&sink)) {}
+    QuietStandardOutput()
+        : saved(std::cout.rdbuf(&sink))
+    {
+    }
     ~QuietStandardOutput() { std::cout.rdbuf(saved); }
     QuietStandardOutput(const QuietStandardOutput&) = delete;
     QuietStandardOutput& operator=(const QuietStandardOutput&) = delete;
@@ -60,9 +63,15 @@ bool resetPeakResidentSize()
     return static_cast<bool>(clearRefs);
 }
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
-double mebibytes(double bytes) { return bytes / (1024.0 * 1024.0); }
+double mebibytes(double bytes)
+{
+    return bytes / (1024.0 * 1024.0);
+}
 
 void measureRebuild(std::int32_t slices, std::int32_t repetitions)
 {
@@ -81,8 +90,8 @@ void measureRebuild(std::int32_t slices, std::int32_t repetitions)
     const auto stop = std::chrono::steady_clock::now();
     const long peakKiB = statusKiB("VmHWM");
 
-    const double arrayBytes =
-        static_cast<double>(vertices.capacity() + normals.capacity() + texCoords.capacity()) * sizeof(double);
+    const double arrayBytes
+        = static_cast<double>(vertices.capacity() + normals.capacity() + texCoords.capacity()) * sizeof(double);
     std::cout << "buildShapeArrays " << slices << " slices, " << repetitions
               << (repetitions == 1 ? " repetition: " : " repetitions: ") << std::fixed << std::setprecision(3)
               << seconds(stop - start) << " s, arrays " << std::setprecision(1) << mebibytes(arrayBytes) << " MiB";
@@ -176,8 +185,9 @@ int main()
         ceilingOne = run == 0 ? one : std::min(ceilingOne, one);
         ceilingAll = run == 0 ? many : std::min(ceilingAll, many);
     }
-    std::cout << std::fixed << std::setprecision(2) << "machine ceiling (the same work on every processor at once, best of "
-              << runs << "): " << processors * ceilingOne / ceilingAll << std::endl;
+    std::cout << std::fixed << std::setprecision(2)
+              << "machine ceiling (the same work on every processor at once, best of " << runs
+              << "): " << processors * ceilingOne / ceilingAll << std::endl;
     std::cout << std::fixed << std::setprecision(3) << "producer at 50 slices, 20 repetitions (best of " << runs
               << "): 1 worker " << single << " s, " << processors << " workers " << all << " s" << std::endl;
     std::cout << "producer speed-up: " << std::setprecision(2) << single / all << std::endl;

@@ -5,16 +5,21 @@
 
 // freeglut numbering: buttons 0 left, 1 middle, 2 right, 3 and 4 the wheel;
 // state 0 pressed, 1 released.
-template <class Camera>
-void applyMouseButton(Camera& camera, int button, int state, int x, int y)
+template <class Camera> void applyMouseButton(Camera& camera, int button, int state, int x, int y)
 {
     camera.mouseX = x;
     camera.mouseY = y;
     bool* held = nullptr;
     switch (button) {
-    case 0: held = &camera.leftButtonDown; break;
-    case 1: held = &camera.middleButtonDown; break;
-    case 2: held = &camera.rightButtonDown; break;
+    case 0:
+        held = &camera.leftButtonDown;
+        break;
+    case 1:
+        held = &camera.middleButtonDown;
+        break;
+    case 2:
+        held = &camera.rightButtonDown;
+        break;
     case 3:
     case 4: {
         // Wheel events arrive as press and release pairs; both move the
@@ -23,7 +28,8 @@ void applyMouseButton(Camera& camera, int button, int state, int x, int y)
         camera.cameraZoom += button == 3 ? -step : step;
         return;
     }
-    default: return;
+    default:
+        return;
     }
     if (state == 0)
         *held = true;
@@ -31,8 +37,7 @@ void applyMouseButton(Camera& camera, int button, int state, int x, int y)
         *held = false;
 }
 
-template <class Camera>
-void applyMouseMotion(Camera& camera, int x, int y)
+template <class Camera> void applyMouseMotion(Camera& camera, int x, int y)
 {
     const double dx = x - camera.mouseX;
     const double dy = y - camera.mouseY;

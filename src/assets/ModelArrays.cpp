@@ -106,22 +106,20 @@ std::string modelStatisticsText(const ModelArrays& model)
         const PrimitiveName& name = primitiveName(size);
         const std::uint32_t vertices = std::uint32_t(positions.size() / 3);
         text += "Model has primitives of type " + std::string(name.mode) + " with " + std::to_string(vertices)
-            + " vertices.\nThe vertex stride is " + std::to_string(size) + " (" + std::to_string(vertices / size)
-            + " " + name.plural + ").\n\n";
+                + " vertices.\nThe vertex stride is " + std::to_string(size) + " (" + std::to_string(vertices / size)
+                + " " + name.plural + ").\n\n";
 
         const auto normals = model.modelNormals.find(size);
         if (normals != model.modelNormals.end()) {
             const std::uint32_t count = std::uint32_t(normals->second.size() / 3);
-            text += "Model has associated normals with " + std::to_string(count)
-                + " normals.\nThe normal stride is 3 (" + std::to_string(count / size)
-                + " normals per primitive).\n\n";
+            text += "Model has associated normals with " + std::to_string(count) + " normals.\nThe normal stride is 3 ("
+                    + std::to_string(count / size) + " normals per primitive).\n\n";
         }
         const auto colors = model.modelColors.find(size);
         if (colors != model.modelColors.end()) {
             const std::uint32_t count = std::uint32_t(colors->second.size() / 4);
-            text += "Model has associated colors with " + std::to_string(count)
-                + " colors.\nThe color stride is 4 (" + std::to_string(count / size)
-                + " colors per primitive).\n\n";
+            text += "Model has associated colors with " + std::to_string(count) + " colors.\nThe color stride is 4 ("
+                    + std::to_string(count / size) + " colors per primitive).\n\n";
         }
     }
     return text;

@@ -27,8 +27,7 @@ std::string modelLogPath(const std::string& modelPath);
 // after a successful import when MODEL_IS_BROKEN exists (with any value, even
 // empty): the scene passes glFrontFace(GL_CCW) there, so this folder needs no
 // OpenGL. Returns whether the import succeeded.
-bool loadModel(const std::string& path, ModelArrays& model,
-               const std::function<void()>& frontFacesHook = {});
+bool loadModel(const std::string& path, ModelArrays& model, const std::function<void()>& frontFacesHook = {});
 
 // Imports the file and, on success, stores its box and the centre and scale
 // of that box combined with the previous one. The caller releases the scene

@@ -28,8 +28,8 @@ struct PaletteBase {
 // public IL_PALETTE_BASE_TYPE query of DevIL 1.7.8 answers IL_BGRA for an
 // RGB24 palette, so the table is ours.
 constexpr PaletteBase paletteBases[] = {
-    {IL_PAL_RGB24, IL_RGB},   {IL_PAL_RGB32, IL_RGBA},  {IL_PAL_RGBA32, IL_RGBA},
-    {IL_PAL_BGR24, IL_BGR},   {IL_PAL_BGR32, IL_BGRA},  {IL_PAL_BGRA32, IL_BGRA},
+    {IL_PAL_RGB24, IL_RGB}, {IL_PAL_RGB32, IL_RGBA}, {IL_PAL_RGBA32, IL_RGBA},
+    {IL_PAL_BGR24, IL_BGR}, {IL_PAL_BGR32, IL_BGRA}, {IL_PAL_BGRA32, IL_BGRA},
 };
 
 ILenum paletteBaseFormat()
@@ -44,7 +44,7 @@ ILenum paletteBaseFormat()
 bool hasPalette()
 {
     return ilGetPalette() != nullptr && ilGetInteger(IL_PALETTE_NUM_COLS) != 0
-        && ilGetInteger(IL_PALETTE_TYPE) != IL_PAL_NONE;
+           && ilGetInteger(IL_PALETTE_TYPE) != IL_PAL_NONE;
 }
 
 // Scales the bound image, with nearest-neighbour sampling for index images
@@ -73,8 +73,8 @@ TextureSizePlan planTextureSize(int width, int height, int maxTextureWidth, int 
 {
     const int powerWidth = nextPowerOfTwo(width);
     const int powerHeight = nextPowerOfTwo(height);
-    const bool resize = powerWidth != width || powerHeight != height || width > maxTextureWidth
-        || height > maxTextureHeight;
+    const bool resize
+        = powerWidth != width || powerHeight != height || width > maxTextureWidth || height > maxTextureHeight;
     if (!resize)
         return {false, width, height};
     return {true, std::min(powerWidth, maxTextureWidth), std::min(powerHeight, maxTextureHeight)};
@@ -88,7 +88,7 @@ std::string texturePath(const std::string& texturesDirectory, const std::string&
 std::string textureFailureMessage(const std::string& call, const std::string& path)
 {
     return "Error occurred with " + call + "('" + path + "') in prepareTexture().\nNow aborting loading texture '"
-        + path + "'.";
+           + path + "'.";
 }
 
 std::string textureSuccessMessage(const std::string& path)
@@ -134,8 +134,7 @@ std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, in
     return result;
 }
 
-std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth,
-                                                int maxTextureHeight)
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight)
 {
     ILuint image = 0;
     ilGenImages(1, &image);

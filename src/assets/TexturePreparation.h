@@ -50,5 +50,4 @@ struct DecodedTexture {
 // Reads the image at path and makes it compliant; nothing (after printing
 // the failure message) when DevIL cannot load or convert it. Needs an
 // initialised DevIL (TestInterface's common initialisation runs ilInit).
-std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth,
-                                                int maxTextureHeight);
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight);

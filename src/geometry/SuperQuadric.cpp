@@ -9,12 +9,12 @@ namespace {
 
 struct PresetRow {
     std::int32_t kind;
-    double extent;                // a1 = a2 = a3
-    std::optional<double> ring;   // a4; left at its constructed value when absent
+    double extent; // a1 = a2 = a3
+    std::optional<double> ring; // a4; left at its constructed value when absent
     double e1;
     double e2;
-    double uHalfRangeInPi;        // u runs over ±(this · pi)
-    double vHalfRangeInPi;        // v runs over ±(this · pi)
+    double uHalfRangeInPi; // u runs over ±(this · pi)
+    double vHalfRangeInPi; // v runs over ±(this · pi)
 };
 
 const std::array<PresetRow, kSuperQuadricPresetCount> presetTable = {{
@@ -50,10 +50,10 @@ constexpr Term coshTerm = [](double x) { return std::cosh(x); };
 constexpr Term sinhTerm = [](double x) { return std::sinh(x); };
 
 constexpr std::array<Family, 4> families = {{
-    {cosTerm, sinTerm, cosTerm, sinTerm, false},     // superellipsoid
-    {coshTerm, sinhTerm, cosTerm, sinTerm, false},   // hyperboloid of one sheet
+    {cosTerm, sinTerm, cosTerm, sinTerm, false}, // superellipsoid
+    {coshTerm, sinhTerm, cosTerm, sinTerm, false}, // hyperboloid of one sheet
     {coshTerm, sinhTerm, coshTerm, sinhTerm, false}, // hyperboloid of two sheets
-    {cosTerm, sinTerm, cosTerm, sinTerm, true},      // supertoroid
+    {cosTerm, sinTerm, cosTerm, sinTerm, true}, // supertoroid
 }};
 
 const Family& familyOf(std::int32_t kind)
@@ -70,10 +70,20 @@ struct CornerSides {
 
 // The six corners of a cell, two triangles, for each winding.
 constexpr std::array<CornerSides, 6> reverseWindingCorners = {{
-    {HI, HI}, {HI, LO}, {LO, LO}, {LO, HI}, {HI, HI}, {LO, LO},
+    {HI, HI},
+    {HI, LO},
+    {LO, LO},
+    {LO, HI},
+    {HI, HI},
+    {LO, LO},
 }};
 constexpr std::array<CornerSides, 6> forwardWindingCorners = {{
-    {LO, LO}, {HI, LO}, {HI, HI}, {LO, LO}, {HI, HI}, {LO, HI},
+    {LO, LO},
+    {HI, LO},
+    {HI, HI},
+    {LO, LO},
+    {HI, HI},
+    {LO, HI},
 }};
 
 } // namespace
@@ -192,8 +202,8 @@ void shrinkTriangle(const SuperQuadricShape& shape, std::size_t i0, std::size_t 
     }
 }
 
-void generateSuperQuadricRows(const SuperQuadricShape& shape, std::int32_t firstRow, std::int32_t lastRow,
-                              double du, double dv, double dTexU, double dTexV)
+void generateSuperQuadricRows(const SuperQuadricShape& shape, std::int32_t firstRow, std::int32_t lastRow, double du,
+                              double dv, double dTexU, double dTexV)
 {
     if (firstRow >= lastRow)
         return;
@@ -219,8 +229,8 @@ void generateSuperQuadricRows(const SuperQuadricShape& shape, std::int32_t first
         for (std::int32_t c = 0; c < s.vSegments; ++c) {
             const double vValues[2] = {v, v + dv};
             const double tValues[2] = {t, t + dTexV};
-            const std::size_t cell = static_cast<std::size_t>(r) * static_cast<std::size_t>(s.vSegments)
-                + static_cast<std::size_t>(c);
+            const std::size_t cell
+                = static_cast<std::size_t>(r) * static_cast<std::size_t>(s.vSegments) + static_cast<std::size_t>(c);
             const std::size_t vertexIndex = 18 * cell;
             const std::size_t texIndex = 12 * cell;
             for (std::size_t k = 0; k < cornerSides.size(); ++k) {
@@ -228,8 +238,7 @@ void generateSuperQuadricRows(const SuperQuadricShape& shape, std::int32_t first
                 evaluateSuperQuadricVertex(shape, uValues[corner.u], vValues[corner.v], sValues[corner.u],
                                            tValues[corner.v], vertexIndex + 3 * k, texIndex + 2 * k);
                 if (options.shrink && (k == 2 || k == 5))
-                    shrinkTriangle(shape, vertexIndex + 3 * (k - 2), vertexIndex + 3 * (k - 1),
-                                   vertexIndex + 3 * k);
+                    shrinkTriangle(shape, vertexIndex + 3 * (k - 2), vertexIndex + 3 * (k - 1), vertexIndex + 3 * k);
             }
             v += dv;
             t += dTexV;

@@ -86,8 +86,8 @@ std::unique_ptr<SuperQuadricSettings> makeSuperQuadricPreset(int presetIndex, st
 
 // Fills rows firstRow <= r < lastRow. The steps are computed once by the
 // caller: du = (uMax - uMin)/uSegments, dv, dTexU and dTexV likewise.
-void generateSuperQuadricRows(const SuperQuadricShape& shape, std::int32_t firstRow, std::int32_t lastRow,
-                              double du, double dv, double dTexU, double dTexV);
+void generateSuperQuadricRows(const SuperQuadricShape& shape, std::int32_t firstRow, std::int32_t lastRow, double du,
+                              double dv, double dTexU, double dTexV);
 
 // Writes one corner: position (and normal) at double index vertexIndex, the
 // texture coordinate (texV, 1 - texU) at texIndex.

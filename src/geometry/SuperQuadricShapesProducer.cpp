@@ -35,8 +35,8 @@ void superQuadricWorker(const SuperQuadricShape* shape, const SuperQuadricSettin
     std::uint32_t lastRow = firstRow + rowsPerThread;
     if (threadIndex + 1 == workers)
         lastRow += static_cast<std::uint32_t>(settings->uSegments) % workers;
-    generateSuperQuadricRows(*shape, static_cast<std::int32_t>(firstRow), static_cast<std::int32_t>(lastRow), du,
-                             dv, dTexU, dTexV);
+    generateSuperQuadricRows(*shape, static_cast<std::int32_t>(firstRow), static_cast<std::int32_t>(lastRow), du, dv,
+                             dTexU, dTexV);
 }
 
 void SuperQuadricShapesProducer(std::vector<double>& vertices, std::vector<double>& normals,
@@ -84,8 +84,8 @@ void SuperQuadricShapesProducer(std::vector<double>& vertices, std::vector<doubl
 
     const std::int64_t start = readHighResolutionCounter();
     for (std::uint32_t i = 0; i < workerCount; ++i) {
-        SuperQuadricWorkerBody body = boost::bind(&superQuadricWorker, &shape, settings.get(), du, dv, dTexU, dTexV,
-                                                  i, rowsPerThread);
+        SuperQuadricWorkerBody body
+            = boost::bind(&superQuadricWorker, &shape, settings.get(), du, dv, dTexU, dTexV, i, rowsPerThread);
         try {
             threads[i] = threading.startThread(body);
         } catch (const boost::thread_resource_error&) {
@@ -111,8 +111,8 @@ void buildShapeArrays(const SuperQuadricShapeSet& set, std::vector<double>& vert
 {
     const std::int32_t repetitions = std::max(0, set.geometryRepetition);
     const std::size_t shapeDoubles = superQuadricVertexDoubles(set.slices, set.segments);
-    const std::size_t total =
-        static_cast<std::size_t>(repetitions) * static_cast<std::size_t>(kSuperQuadricPresetCount) * shapeDoubles;
+    const std::size_t total
+        = static_cast<std::size_t>(repetitions) * static_cast<std::size_t>(kSuperQuadricPresetCount) * shapeDoubles;
 
     resizeToZeros(vertices, total);
     resizeToZeros(normals, total);

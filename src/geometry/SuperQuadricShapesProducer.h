@@ -48,9 +48,9 @@ void SuperQuadricShapesProducer(std::vector<double>& vertices, std::vector<doubl
 
 // The scene settings a rebuild of the shape set reads.
 struct SuperQuadricShapeSet {
-    std::int32_t slices = 38;             // rows of each shape, 3..50
-    std::int32_t segments = 38;           // columns of each shape, 3..50
-    std::int32_t geometryRepetition = 1;  // 1..250
+    std::int32_t slices = 38; // rows of each shape, 3..50
+    std::int32_t segments = 38; // columns of each shape, 3..50
+    std::int32_t geometryRepetition = 1; // 1..250
     bool useGeometryExplosion = false;
 };
 

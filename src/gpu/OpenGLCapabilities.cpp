@@ -10,7 +10,7 @@ constexpr float geometryShaderCoreVersion = 3.2f;
 bool geometryShadersAvailable(const OpenGLDriverInfo& info, const DriverExtensionFlags& flags)
 {
     return info.supportsGLSL330
-        && (flags.geometryShader4 || parseOpenGLVersionNumber(info.version) >= geometryShaderCoreVersion);
+           && (flags.geometryShader4 || parseOpenGLVersionNumber(info.version) >= geometryShaderCoreVersion);
 }
 
 bool geometryShadersAvailable(const OpenGLDriverInfo& info)

@@ -54,8 +54,8 @@ OpenGLDriverInfo::OpenGLDriverInfo()
     probeDriver();
 }
 
-bool OpenGLDriverInfo::applyDriverStrings(const char* vendorText, const char* rendererText,
-                                          const char* versionText, const char* extensionText)
+bool OpenGLDriverInfo::applyDriverStrings(const char* vendorText, const char* rendererText, const char* versionText,
+                                          const char* extensionText)
 {
     if (vendorText == nullptr)
         return false;
@@ -205,12 +205,12 @@ std::string driverReportText(const OpenGLDriverInfo& info, const DriverExtension
         out << extension.name << ":" << std::string(std::size_t(extension.reportTabs), '\t')
             << trueFalseText(flags.*extension.flag) << "\n";
     out << "\n"
-        << "Color Bits(R,G,B,A): (" << info.colorBits[0] << ", " << info.colorBits[1] << ", "
-        << info.colorBits[2] << ", " << info.colorBits[3] << ")\n"
+        << "Color Bits(R,G,B,A): (" << info.colorBits[0] << ", " << info.colorBits[1] << ", " << info.colorBits[2]
+        << ", " << info.colorBits[3] << ")\n"
         << "Depth Bits:   " << info.depthBits << "\n"
         << "Stencil Bits: " << info.stencilBits << "\n"
-        << "Accumulator Color Bits(R,G,B,A): (" << info.accumColorBits[0] << ", " << info.accumColorBits[1]
-        << ", " << info.accumColorBits[2] << ", " << info.accumColorBits[3] << ")\n"
+        << "Accumulator Color Bits(R,G,B,A): (" << info.accumColorBits[0] << ", " << info.accumColorBits[1] << ", "
+        << info.accumColorBits[2] << ", " << info.accumColorBits[3] << ")\n"
         << "\n"
         << "Sample Buffers: " << info.sampleBuffers << "\n"
         << "Samples:\t" << info.samples << "\n"

@@ -12,19 +12,19 @@
 // DriverExtensionFlags, the extension name (which is also how the loader's
 // flag is looked up) and the tabs that align the report's value column.
 // This one list makes the flags record, the loader query and the report.
-#define VELMORA_REPORTED_EXTENSIONS(X)                             \
-    X(textureRectangle, "GL_ARB_texture_rectangle", 2)             \
-    X(textureBufferObject, "GL_ARB_texture_buffer_object", 2)      \
-    X(framebufferObject, "GL_EXT_framebuffer_object", 2)           \
-    X(packedDepthStencil, "GL_EXT_packed_depth_stencil", 2)        \
-    X(gpuShader4, "GL_EXT_gpu_shader4", 3)                         \
-    X(geometryShader4, "GL_ARB_geometry_shader4", 2)               \
-    X(tessellationShader, "GL_ARB_tessellation_shader", 2)         \
-    X(computeShader, "GL_ARB_compute_shader", 3)                   \
-    X(gpuShader5, "GL_ARB_gpu_shader5", 3)                         \
-    X(gpuShaderFp64, "GL_ARB_gpu_shader_fp64", 3)                  \
-    X(vertexType2101010Rev, "GL_ARB_vertex_type_2_10_10_10_rev", 1) \
-    X(nvxGpuMemoryInfo, "GL_NVX_gpu_memory_info", 3)               \
+#define VELMORA_REPORTED_EXTENSIONS(X)                                                                                 \
+    X(textureRectangle, "GL_ARB_texture_rectangle", 2)                                                                 \
+    X(textureBufferObject, "GL_ARB_texture_buffer_object", 2)                                                          \
+    X(framebufferObject, "GL_EXT_framebuffer_object", 2)                                                               \
+    X(packedDepthStencil, "GL_EXT_packed_depth_stencil", 2)                                                            \
+    X(gpuShader4, "GL_EXT_gpu_shader4", 3)                                                                             \
+    X(geometryShader4, "GL_ARB_geometry_shader4", 2)                                                                   \
+    X(tessellationShader, "GL_ARB_tessellation_shader", 2)                                                             \
+    X(computeShader, "GL_ARB_compute_shader", 3)                                                                       \
+    X(gpuShader5, "GL_ARB_gpu_shader5", 3)                                                                             \
+    X(gpuShaderFp64, "GL_ARB_gpu_shader_fp64", 3)                                                                      \
+    X(vertexType2101010Rev, "GL_ARB_vertex_type_2_10_10_10_rev", 1)                                                    \
+    X(nvxGpuMemoryInfo, "GL_NVX_gpu_memory_info", 3)                                                                   \
     X(atiMeminfo, "GL_ATI_meminfo", 4)
 
 // The extension loader's flags for those extensions. They belong to the
@@ -98,8 +98,8 @@ public:
     OpenGLDriverInfo();
     // A record with the defaults only and no probe, for callers that fill it
     // from given strings (applyDriverStrings) without a context.
-    struct Unprobed {};
-    explicit OpenGLDriverInfo(Unprobed) {}
+    struct Unprobed { };
+    explicit OpenGLDriverInfo(Unprobed) { }
 
     // Fills the record once from the current context; false when the driver
     // gives no vendor, renderer, version or extension string.
@@ -113,8 +113,8 @@ public:
     // Steps 2 to 8 of the probe from given driver strings: strings, the
     // sorted extension list, vendor and version flags. False (with the fields
     // before the missing string filled) when any string is null.
-    bool applyDriverStrings(const char* vendorText, const char* rendererText,
-                            const char* versionText, const char* extensionText);
+    bool applyDriverStrings(const char* vendorText, const char* rendererText, const char* versionText,
+                            const char* extensionText);
 
     void printDriverInfo(std::ostream& stream) const;
     void printGpuMemoryInfo(std::ostream& stream) const;

@@ -4,7 +4,10 @@
 
 namespace {
 
-#define VELMORA_FORMAT_NAME(value) {value, #value}
+#define VELMORA_FORMAT_NAME(value)                                                                                     \
+    {                                                                                                                  \
+        value, #value                                                                                                  \
+    }
 
 struct FormatName {
     GLenum value;
@@ -180,8 +183,10 @@ void createFrameBufferObject(RenderToTextureFBO& fbo, int width, int height)
     }
     if (fbo.useDepthStencilRenderbuffer) {
         fbo.depthStencilRenderbuffer = createRenderbuffer(GL_DEPTH_STENCIL, width, height);
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, fbo.depthStencilRenderbuffer);
-        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, fbo.depthStencilRenderbuffer);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                     fbo.depthStencilRenderbuffer);
+        glFramebufferRenderbufferEXT(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                     fbo.depthStencilRenderbuffer);
     }
 
     glGenTextures(1, &fbo.texture);

@@ -9,8 +9,8 @@ bool swapIntervalSupported()
 {
 #if defined(__unix__)
     return (GLXEW_EXT_swap_control && glXSwapIntervalEXT != nullptr)
-        || (GLXEW_MESA_swap_control && glXSwapIntervalMESA != nullptr)
-        || (GLXEW_SGI_swap_control && glXSwapIntervalSGI != nullptr);
+           || (GLXEW_MESA_swap_control && glXSwapIntervalMESA != nullptr)
+           || (GLXEW_SGI_swap_control && glXSwapIntervalSGI != nullptr);
 #else
     return false;
 #endif

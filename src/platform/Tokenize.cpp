@@ -1,7 +1,6 @@
 #include "platform/Tokenize.h"
 
-void tokenize(const std::string& text, const std::string& delimiters,
-              std::vector<std::string>& pieces)
+void tokenize(const std::string& text, const std::string& delimiters, std::vector<std::string>& pieces)
 {
     std::string::size_type start = text.find_first_not_of(delimiters);
     while (start != std::string::npos) {

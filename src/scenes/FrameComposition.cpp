@@ -17,8 +17,8 @@ const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 const GLfloat stencilPassColour[4] = {0.929524f, 0.796542f, 0.178823f, 1.0f};
 
-const GLenum lightingGroup[] = {GL_LIGHTING,  GL_NORMALIZE,         GL_LIGHT0,
-                                GL_LIGHT1,    GL_COLOR_MATERIAL,    GL_VERTEX_PROGRAM_TWO_SIDE};
+const GLenum lightingGroup[]
+    = {GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1, GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
 
 // One step of the light animation: a full turn in 600 frames, computed from
 // the single-precision pi/4 as the lights have always been.
@@ -328,8 +328,8 @@ void FrameComposition::drawTextureQuad(GLuint texture)
 void FrameComposition::drawInformationOverlay()
 {
     drawCachedOverlay([this] {
-        drawOverlayLines(
-            informationOverlayLines(kind, screenWidth, screenHeight, *this, settings, capabilities, overlayStatistics()),
-            whiteBackground);
+        drawOverlayLines(informationOverlayLines(kind, screenWidth, screenHeight, *this, settings, capabilities,
+                                                 overlayStatistics()),
+                         whiteBackground);
     });
 }

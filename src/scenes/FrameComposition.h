@@ -44,7 +44,7 @@ protected:
     // Face culling for the pass (the superquadrics never cull).
     virtual void applyCulling();
     // Before the scene pass: the environment-map pass of the model scene.
-    virtual void drawEnvironmentPassIfEnabled() {}
+    virtual void drawEnvironmentPassIfEnabled() { }
     // Recreates the off-screen targets at the new window size.
     virtual void createOffscreenTargets(int width, int height);
     virtual OverlayStatistics overlayStatistics() const = 0;

@@ -15,7 +15,7 @@
 struct GeometryArrays {
     GLenum type = GL_DOUBLE; // GL_DOUBLE or GL_FLOAT
     const void* positions = nullptr;
-    const void* normals = nullptr;   // optional
+    const void* normals = nullptr; // optional
     const void* texCoords = nullptr; // optional
     std::size_t cornerCount = 0;
 };

@@ -21,9 +21,18 @@ struct Coordinate {
 };
 
 constexpr Coordinate leftEdge{0, 1, 1};
-constexpr Coordinate fromStart(int pixels) { return {0, pixels, 1}; }
-constexpr Coordinate fromEnd(int pixels) { return {1, -pixels, 1}; }
-constexpr Coordinate centred(int extent) { return {1, -extent, 2}; }
+constexpr Coordinate fromStart(int pixels)
+{
+    return {0, pixels, 1};
+}
+constexpr Coordinate fromEnd(int pixels)
+{
+    return {1, -pixels, 1};
+}
+constexpr Coordinate centred(int extent)
+{
+    return {1, -extent, 2};
+}
 
 int evaluate(const Coordinate& coordinate, int size)
 {
@@ -64,22 +73,19 @@ const char* toggleWord(bool value)
     return value ? "off" : "on";
 }
 
-template <auto member>
-void viewToggle(std::ostream& out, const Sources& sources)
+template <auto member> void viewToggle(std::ostream& out, const Sources& sources)
 {
     out << toggleWord(sources.view.*member);
 }
 
-template <auto member>
-void settingToggle(std::ostream& out, const Sources& sources)
+template <auto member> void settingToggle(std::ostream& out, const Sources& sources)
 {
     out << toggleWord(sources.settings.*member);
 }
 
 // Overlay spellings of the mode values; any value out of range reads as the
 // fallback, by default the table's last entry.
-template <std::size_t N>
-const char* modeText(const char* const (&names)[N], int value, const char* fallback = nullptr)
+template <std::size_t N> const char* modeText(const char* const (&names)[N], int value, const char* fallback = nullptr)
 {
     if (value >= 0 && static_cast<std::size_t>(value) < N)
         return names[value];
@@ -87,8 +93,7 @@ const char* modeText(const char* const (&names)[N], int value, const char* fallb
 }
 
 // Tessellation values are shown only while LOD is on.
-template <auto member>
-void whileLOD(std::ostream& out, const Sources& sources)
+template <auto member> void whileLOD(std::ostream& out, const Sources& sources)
 {
     if (sources.settings.useLOD)
         out << sources.settings.*member;
@@ -96,8 +101,8 @@ void whileLOD(std::ostream& out, const Sources& sources)
         out << "-";
 }
 
-const char* const cachingMethodTexts[] = {"USE NO CACHING METHOD 1", "USE NO CACHING METHOD 2", "USE VERTEX ARRAYS",
-                                          "USE DISPLAY LISTS", "USE VBOS"};
+const char* const cachingMethodTexts[]
+    = {"USE NO CACHING METHOD 1", "USE NO CACHING METHOD 2", "USE VERTEX ARRAYS", "USE DISPLAY LISTS", "USE VBOS"};
 const char* const lightingModelTexts[] = {"FIXED PIPELINE", "PHONG", "BLINN_PHONG", "GAUSSIAN", "TOON", "GOOCH"};
 const char* const geometryShaderTexts[] = {"NO USE", "PASS THRU", "CREATE NORMAL GEOMETRY"};
 const char* const lodModelTexts[] = {"PN TRIANGLES", "PHONG TESSELLATION"};
@@ -116,21 +121,18 @@ void videoMemory(std::ostream& out, const Sources& sources)
 }
 
 // Every text appears once here, whichever scenes and places use it.
-const LineText vsynchStatus{"VSynch: ", [](std::ostream& o, const Sources& s) { o << onOffText(s.view.useVSynch); }, ""};
-const LineText autoRotateStatus{"AutoRotate: ", [](std::ostream& o, const Sources& s) { o << onOffText(s.view.autoRotate); },
-                                ""};
+const LineText vsynchStatus{"VSynch: ", [](std::ostream& o, const Sources& s) { o << onOffText(s.view.useVSynch); },
+                            ""};
+const LineText autoRotateStatus{
+    "AutoRotate: ", [](std::ostream& o, const Sources& s) { o << onOffText(s.view.autoRotate); }, ""};
 const LineText cachingKeys{"Press F1-F2-F3-F4-F5 for Testing Scenarios", nullptr, ""};
-const LineText cachingMethod{"CurrentVBOTest: ",
-                             [](std::ostream& o, const Sources& s) {
-                                 o << modeText(cachingMethodTexts, s.settings.currentVBOTest);
-                             },
-                             ""};
+const LineText cachingMethod{
+    "CurrentVBOTest: ",
+    [](std::ostream& o, const Sources& s) { o << modeText(cachingMethodTexts, s.settings.currentVBOTest); }, ""};
 const LineText lightingKeys{"Press 1-2-3-4-5-6 for Testing Lighting Models", nullptr, ""};
-const LineText lightingModel{"CurrentLightingModel: ",
-                             [](std::ostream& o, const Sources& s) {
-                                 o << modeText(lightingModelTexts, s.settings.currentLightingModel);
-                             },
-                             ""};
+const LineText lightingModel{
+    "CurrentLightingModel: ",
+    [](std::ostream& o, const Sources& s) { o << modeText(lightingModelTexts, s.settings.currentLightingModel); }, ""};
 const LineText lightsKey{"Press 'l' key for ",
                          [](std::ostream& o, const Sources& s) {
                              o << (s.settings.usePositionalLights ? "Positional Lights" : "Directional Lights");
@@ -139,11 +141,9 @@ const LineText lightsKey{"Press 'l' key for ",
 const LineText orenNayarKey{"Press 'd' key to toggle the Oren Nayar Diffure Model ",
                             settingToggle<&SceneSettings::useOrenNayar>, ""};
 const LineText motionBlurKey{"Press F6 for Scene Motion Blur", nullptr, ""};
-const LineText motionBlur{"Motion Blur: ",
-                          [](std::ostream& o, const Sources& s) {
-                              o << (s.view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO USE");
-                          },
-                          ""};
+const LineText motionBlur{
+    "Motion Blur: ",
+    [](std::ostream& o, const Sources& s) { o << (s.view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO USE"); }, ""};
 const LineText motionBlurSize{"Motion Blur Size: ",
                               [](std::ostream& o, const Sources& s) {
                                   if (s.view.useMotionBlurForScene)
@@ -175,9 +175,9 @@ const LineText lodModel{"CurrentLODModel: ",
 // Level and alpha follow useLOD alone, even where the driver cannot tessellate.
 const LineText tessellationLevel{"TessellationLevel: ", whileLOD<&SceneSettings::tessellationLevel>, ""};
 const LineText tessellationAlpha{"TessellationAlpha: ", whileLOD<&SceneSettings::tessellationAlpha>, ""};
-const LineText backgroundKey{"Press 'b' key to toggle ",
-                             [](std::ostream& o, const Sources& s) { o << (s.view.whiteBackground ? "Black" : "White"); },
-                             " background"};
+const LineText backgroundKey{
+    "Press 'b' key to toggle ",
+    [](std::ostream& o, const Sources& s) { o << (s.view.whiteBackground ? "Black" : "White"); }, " background"};
 const LineText wireframeKey{"Press 'w' key to toggle Wireframe ", viewToggle<&ViewSettings::wireframe>, ""};
 const LineText autoRotateKey{"Press 'a' key to toggle AutoRotate ", viewToggle<&ViewSettings::autoRotate>, ""};
 const LineText cameraResetKey{"Press 'r' key to reset  the camera", nullptr, ""};
@@ -206,22 +206,21 @@ const LineText coloredObjectsKey{"Press 'c' key to toggle Colored Objects ",
                                  settingToggle<&SceneSettings::useColoredObjects>, ""};
 
 // Model Loader Tests only.
-const LineText totalFaces{"Total Number of Rendered Faces: ",
-                          [](std::ostream& o, const Sources& s) { o << s.statistics.totalFaces; }, ""};
+const LineText totalFaces{
+    "Total Number of Rendered Faces: ", [](std::ostream& o, const Sources& s) { o << s.statistics.totalFaces; }, ""};
 const LineText totalVertices{"Total Number of Rendered Vertices:  ",
                              [](std::ostream& o, const Sources& s) { o << s.statistics.totalVertices; }, ""};
-const LineText adaptiveTessellation{"Adaptive Tessellation: ",
-                                    [](std::ostream& o, const Sources& s) {
-                                        if (!s.settings.useLOD)
-                                            o << "-";
-                                        else if (s.settings.useAdaptiveTessellation)
-                                            o << "ON (Metric: "
-                                              << adaptiveTessellationMetricName(s.settings.currentAdaptiveTesselationMode)
-                                              << ")";
-                                        else
-                                            o << "OFF";
-                                    },
-                                    ""};
+const LineText adaptiveTessellation{
+    "Adaptive Tessellation: ",
+    [](std::ostream& o, const Sources& s) {
+        if (!s.settings.useLOD)
+            o << "-";
+        else if (s.settings.useAdaptiveTessellation)
+            o << "ON (Metric: " << adaptiveTessellationMetricName(s.settings.currentAdaptiveTesselationMode) << ")";
+        else
+            o << "OFF";
+    },
+    ""};
 const LineText environmentMappingKey{"Press 'e' key to toggle Environment Mapping ",
                                      settingToggle<&SceneSettings::useEnvironmentMapping>, ""};
 const LineText adaptiveTessellationKey{"Press 'space' to toggle Adaptive Tessellation ",
@@ -234,12 +233,11 @@ const LineText renderedTriangles{"Number of Rendered Triangles: ",
                                  [](std::ostream& o, const Sources& s) { o << s.statistics.vertexValueCount / 9; }, ""};
 const LineText renderedVertices{"Number of Rendered Vertices:  ",
                                 [](std::ostream& o, const Sources& s) { o << s.statistics.vertexValueCount / 3; }, ""};
-const LineText slicesLine{"Tessellation Level:           ",
-                          [](std::ostream& o, const Sources& s) { o << s.settings.slices; }, ""};
+const LineText slicesLine{
+    "Tessellation Level:           ", [](std::ostream& o, const Sources& s) { o << s.settings.slices; }, ""};
 const LineText repetitionLine{"Geometry Repetition:          ",
                               [](std::ostream& o, const Sources& s) { o << s.settings.geometryRepetition; }, ""};
-const LineText autoLODKey{"Press 'space' key for AutoLOD ", settingToggle<&SceneSettings::useAdaptiveTessellation>,
-                          ""};
+const LineText autoLODKey{"Press 'space' key for AutoLOD ", settingToggle<&SceneSettings::useAdaptiveTessellation>, ""};
 const LineText explosionKey{"Press 'e' key to toggle Geometry Explosion ",
                             settingToggle<&SceneSettings::useGeometryExplosion>, ""};
 const LineText lowerRepetitionKey{"Press 'o' key to lower  Geometry Repetition levels", nullptr, ""};
@@ -250,33 +248,22 @@ const LineText refineSlicesKey{"Press 'x' key to refine Super Quadrics tessellat
 // Both scenes draw these at the same places: the settings block under the
 // top left corner and the two status lines at the lower right...
 const Row sharedUpperRows[] = {
-    {statusColumn, fromStart(25), vsynchStatus},
-    {statusColumn, fromStart(10), autoRotateStatus},
-    {leftEdge, fromEnd(15), cachingKeys},
-    {leftEdge, fromEnd(30), cachingMethod},
-    {leftEdge, fromEnd(50), lightingKeys},
-    {leftEdge, fromEnd(65), lightingModel},
-    {leftEdge, fromEnd(85), lightsKey},
-    {leftEdge, fromEnd(100), orenNayarKey},
-    {leftEdge, fromEnd(120), motionBlurKey},
-    {leftEdge, fromEnd(135), motionBlur},
-    {leftEdge, fromEnd(150), motionBlurSize},
-    {leftEdge, fromEnd(170), shaderStageKeys},
-    {leftEdge, fromEnd(185), geometryShader},
-    {leftEdge, fromEnd(205), lodModelKeys},
-    {leftEdge, fromEnd(220), lodModel},
-    {leftEdge, fromEnd(235), tessellationLevel},
+    {statusColumn, fromStart(25), vsynchStatus}, {statusColumn, fromStart(10), autoRotateStatus},
+    {leftEdge, fromEnd(15), cachingKeys},        {leftEdge, fromEnd(30), cachingMethod},
+    {leftEdge, fromEnd(50), lightingKeys},       {leftEdge, fromEnd(65), lightingModel},
+    {leftEdge, fromEnd(85), lightsKey},          {leftEdge, fromEnd(100), orenNayarKey},
+    {leftEdge, fromEnd(120), motionBlurKey},     {leftEdge, fromEnd(135), motionBlur},
+    {leftEdge, fromEnd(150), motionBlurSize},    {leftEdge, fromEnd(170), shaderStageKeys},
+    {leftEdge, fromEnd(185), geometryShader},    {leftEdge, fromEnd(205), lodModelKeys},
+    {leftEdge, fromEnd(220), lodModel},          {leftEdge, fromEnd(235), tessellationLevel},
     {leftEdge, fromEnd(250), tessellationAlpha},
 };
 
 // ...and the display keys in the lower left corner, drawn last.
 const Row sharedLowerRows[] = {
-    {leftEdge, fromStart(85), backgroundKey},
-    {leftEdge, fromStart(70), wireframeKey},
-    {leftEdge, fromStart(55), autoRotateKey},
-    {leftEdge, fromStart(40), cameraResetKey},
-    {leftEdge, fromStart(25), vsynchKey},
-    {leftEdge, fromStart(10), uiInformationKey},
+    {leftEdge, fromStart(85), backgroundKey}, {leftEdge, fromStart(70), wireframeKey},
+    {leftEdge, fromStart(55), autoRotateKey}, {leftEdge, fromStart(40), cameraResetKey},
+    {leftEdge, fromStart(25), vsynchKey},     {leftEdge, fromStart(10), uiInformationKey},
 };
 
 const Row modelLoaderTopRows[] = {
@@ -307,12 +294,9 @@ const Row modelLoaderMiddleRows[] = {
 };
 
 const Row superQuadricsTopRows[] = {
-    {topBlock, fromEnd(15), renderedTriangles},
-    {topBlock, fromEnd(30), renderedVertices},
-    {topBlock, fromEnd(45), slicesLine},
-    {topBlock, fromEnd(60), repetitionLine},
-    {topBlock, fromEnd(75), videoMemoryUsage},
-    {topBlock, fromEnd(90), memoryDifferenceLine},
+    {topBlock, fromEnd(15), renderedTriangles}, {topBlock, fromEnd(30), renderedVertices},
+    {topBlock, fromEnd(45), slicesLine},        {topBlock, fromEnd(60), repetitionLine},
+    {topBlock, fromEnd(75), videoMemoryUsage},  {topBlock, fromEnd(90), memoryDifferenceLine},
 };
 
 const Row superQuadricsMiddleRows[] = {
@@ -337,9 +321,8 @@ const Row superQuadricsMiddleRows[] = {
     {leftEdge, fromStart(100), refineSlicesKey},
 };
 
-template <std::size_t N>
-void appendRows(std::vector<OverlayLine>& lines, const Row (&rows)[N], int screenWidth, int screenHeight,
-                const Sources& sources)
+template <std::size_t N> void appendRows(std::vector<OverlayLine>& lines, const Row (&rows)[N], int screenWidth,
+                                         int screenHeight, const Sources& sources)
 {
     for (const Row& row : rows) {
         std::ostringstream text;

@@ -19,10 +19,7 @@ struct OverlayLine {
     int y = 0;
     std::string text;
 
-    bool operator==(const OverlayLine& other) const
-    {
-        return x == other.x && y == other.y && text == other.text;
-    }
+    bool operator==(const OverlayLine& other) const { return x == other.x && y == other.y && text == other.text; }
     bool operator!=(const OverlayLine& other) const { return !(*this == other); }
 };
 

@@ -42,8 +42,14 @@ struct KeyRow {
     Rebuild rebuild;
 };
 
-int flip(int& flag) { return flag = flag ? 0 : 1; }
-bool flip(bool& flag) { return flag = !flag; }
+int flip(int& flag)
+{
+    return flag = flag ? 0 : 1;
+}
+bool flip(bool& flag)
+{
+    return flag = !flag;
+}
 
 // The cartoon models come with an outline, the others without.
 void applyOutlineRule(SceneSettings& s)
@@ -99,11 +105,8 @@ int toggleModelEnvironmentMapping(SceneSettings& s)
 
 // The adaptive flags of each mode: on, triangle position, light, contour.
 const bool adaptiveModeFlags[5][4] = {
-    {false, false, false, false},
-    {true, true, false, false},
-    {true, false, true, false},
-    {true, false, false, true},
-    {true, true, true, true},
+    {false, false, false, false}, {true, true, false, false}, {true, false, true, false},
+    {true, false, false, true},   {true, true, true, true},
 };
 
 const char* nextAdaptiveTessellationMode(SceneSettings& s)
@@ -212,7 +215,10 @@ template <typename T, typename Owner> T& field(KeyState& k, T Owner::*member)
         return k.settings.*member;
 }
 
-template <auto Member> std::string toggle(KeyState& k) { return onOffText(flip(field(k, Member))); }
+template <auto Member> std::string toggle(KeyState& k)
+{
+    return onOffText(flip(field(k, Member)));
+}
 
 std::string resetCamera(KeyState& k)
 {
@@ -254,13 +260,31 @@ std::string toggleAdaptiveTessellation(KeyState& k)
     return flip(k.settings.useAdaptiveTessellation) ? "true" : "false";
 }
 
-std::string cycleAdaptiveTessellation(KeyState& k) { return nextAdaptiveTessellationMode(k.settings); }
+std::string cycleAdaptiveTessellation(KeyState& k)
+{
+    return nextAdaptiveTessellationMode(k.settings);
+}
 
-std::string superQuadricTexturing(KeyState& k) { return onOffText(toggleSuperQuadricTexturing(k.settings)); }
-std::string superQuadricSphericalMapping(KeyState& k) { return onOffText(toggleSuperQuadricSphericalMapping(k.settings)); }
-std::string modelTexturing(KeyState& k) { return onOffText(toggleModelTexturing(k.settings)); }
-std::string modelSphericalMapping(KeyState& k) { return onOffText(toggleModelSphericalMapping(k.settings)); }
-std::string modelEnvironmentMapping(KeyState& k) { return onOffText(toggleModelEnvironmentMapping(k.settings)); }
+std::string superQuadricTexturing(KeyState& k)
+{
+    return onOffText(toggleSuperQuadricTexturing(k.settings));
+}
+std::string superQuadricSphericalMapping(KeyState& k)
+{
+    return onOffText(toggleSuperQuadricSphericalMapping(k.settings));
+}
+std::string modelTexturing(KeyState& k)
+{
+    return onOffText(toggleModelTexturing(k.settings));
+}
+std::string modelSphericalMapping(KeyState& k)
+{
+    return onOffText(toggleModelSphericalMapping(k.settings));
+}
+std::string modelEnvironmentMapping(KeyState& k)
+{
+    return onOffText(toggleModelEnvironmentMapping(k.settings));
+}
 
 std::string leaveMainLoop(KeyState& k)
 {
@@ -320,8 +344,8 @@ const KeyRow keyRows[] = {
     {'q', S::ModelLoaderOnly, C::None, "Toggle Back Face Culling: ", toggle<&M::useBackFaceCulling>, R::No},
     {escapeKey, S::SuperQuadricsOnly, C::None, "\nEscape pressed, now exiting Test: Super Quadrics Tests.\n",
      leaveMainLoop, R::No},
-    {escapeKey, S::ModelLoaderOnly, C::None, "\nEscape pressed, now exiting Test: Model Loader Tests.\n",
-     leaveMainLoop, R::No},
+    {escapeKey, S::ModelLoaderOnly, C::None, "\nEscape pressed, now exiting Test: Model Loader Tests.\n", leaveMainLoop,
+     R::No},
 };
 
 const char* const vbo = "currentVBOTest: ";
@@ -348,9 +372,12 @@ const KeyRow specialKeyRows[] = {
 bool inScene(Scenes scenes, SceneKind kind)
 {
     switch (scenes) {
-    case Scenes::Both: return true;
-    case Scenes::SuperQuadricsOnly: return kind == SceneKind::SuperQuadrics;
-    case Scenes::ModelLoaderOnly: return kind == SceneKind::ModelLoader;
+    case Scenes::Both:
+        return true;
+    case Scenes::SuperQuadricsOnly:
+        return kind == SceneKind::SuperQuadrics;
+    case Scenes::ModelLoaderOnly:
+        return kind == SceneKind::ModelLoader;
     }
     return false;
 }
@@ -358,19 +385,25 @@ bool inScene(Scenes scenes, SceneKind kind)
 bool conditionMet(Condition condition, const SceneCapabilities& capabilities, const SceneSettings& settings)
 {
     switch (condition) {
-    case Condition::None: return true;
-    case Condition::Tessellation: return capabilities.tessellation;
-    case Condition::LODActive: return capabilities.tessellation && settings.useLOD;
-    case Condition::OutlineTarget: return capabilities.outlineTarget;
-    case Condition::EnvironmentTarget: return capabilities.environmentTarget;
-    case Condition::Accumulation: return capabilities.accumulation;
+    case Condition::None:
+        return true;
+    case Condition::Tessellation:
+        return capabilities.tessellation;
+    case Condition::LODActive:
+        return capabilities.tessellation && settings.useLOD;
+    case Condition::OutlineTarget:
+        return capabilities.outlineTarget;
+    case Condition::EnvironmentTarget:
+        return capabilities.environmentTarget;
+    case Condition::Accumulation:
+        return capabilities.accumulation;
     }
     return false;
 }
 
-template <std::size_t N>
-KeyOutcome applyRow(const KeyRow (&rows)[N], int key, SceneKind kind, const SceneCapabilities& capabilities,
-                    ViewSettings& view, SceneSettings& settings)
+template <std::size_t N> KeyOutcome applyRow(const KeyRow (&rows)[N], int key, SceneKind kind,
+                                             const SceneCapabilities& capabilities, ViewSettings& view,
+                                             SceneSettings& settings)
 {
     view.overlayDirty = true;
     KeyOutcome outcome;
@@ -394,8 +427,8 @@ KeyOutcome applyRow(const KeyRow (&rows)[N], int key, SceneKind kind, const Scen
 
 } // namespace
 
-KeyOutcome applyKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view,
-                    SceneSettings& settings, unsigned char key)
+KeyOutcome applyKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view, SceneSettings& settings,
+                    unsigned char key)
 {
     const int lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
     return applyRow(keyRows, lower, kind, capabilities, view, settings);

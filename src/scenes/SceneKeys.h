@@ -23,8 +23,8 @@ struct KeyOutcome {
 // An ordinary key as the keyboard slot receives it; letters in either case.
 // Changes the settings, requests a rebuild where the drawn geometry depends
 // on the change, and always sets view.overlayDirty.
-KeyOutcome applyKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view,
-                    SceneSettings& settings, unsigned char key);
+KeyOutcome applyKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view, SceneSettings& settings,
+                    unsigned char key);
 
 // A GLUT special-key code (GLUT_KEY_F1 .. GLUT_KEY_F12 act, others do
 // nothing); otherwise as applyKey.

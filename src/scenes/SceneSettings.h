@@ -72,11 +72,11 @@ struct SceneSettings {
     int useOrenNayar = 0;
     int useColoredObjects = 1;
     int useGouraudShading = 1;
-    int useBackFaceCulling = 0;   // model scene only
+    int useBackFaceCulling = 0; // model scene only
     int useGeometryExplosion = 0; // superquadric scene only
-    int slices = 38;              // superquadric scene only, 3..50
-    int segments = 38;            // always equal to slices
-    int geometryRepetition = 1;   // superquadric scene only, 1..250
+    int slices = 38; // superquadric scene only, 3..50
+    int segments = 38; // always equal to slices
+    int geometryRepetition = 1; // superquadric scene only, 1..250
     bool rebuildGeometry = true;
     int framesSinceRebuild = 2;
     int gpuMemoryMegabytes = 0;

@@ -4,8 +4,8 @@
 
 #include <iostream>
 
-void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName,
-                    int maxTextureWidth, int maxTextureHeight, GLuint& textureID)
+void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName, int maxTextureWidth,
+                    int maxTextureHeight, GLuint& textureID)
 {
     const std::string path = texturePath(texturesDirectory, textureFileName);
     const std::optional<DecodedTexture> texture = decodeSceneTexture(path, maxTextureWidth, maxTextureHeight);

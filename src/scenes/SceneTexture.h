@@ -10,5 +10,5 @@
 // map as the coordinate generation mode of S and T. On failure textureID is
 // unchanged. Messages on standard output. Needs a current OpenGL context and
 // an initialised DevIL.
-void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName,
-                    int maxTextureWidth, int maxTextureHeight, GLuint& textureID);
+void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName, int maxTextureWidth,
+                    int maxTextureHeight, GLuint& textureID);

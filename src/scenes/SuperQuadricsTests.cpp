@@ -54,8 +54,8 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, const 
 
     const bool geometry = capabilities.geometryShaders;
     for (int mode = 0; mode < 3; ++mode)
-        surfaceLightingPrograms[mode] =
-            new Velmora::OpenGLShaderSurfaceLightingModels(driverInfo, geometry && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+        surfaceLightingPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingModels(
+            driverInfo, geometry && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
     if (capabilities.tessellation) {
         for (int mode = 0; mode < 3; ++mode)
             surfaceLightingLODPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingLODModels(
@@ -163,8 +163,8 @@ void SuperQuadricsTests::bindLODProgram(bool outlinePass, bool full)
     tessellation.tessellationAlpha = settings.tessellationAlpha;
     tessellation.tessellationLevel = settings.tessellationLevel;
     tessellation.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
-    tessellation.useTrianglePositionAdaptiveTessellationMetric =
-        settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
+    tessellation.useTrianglePositionAdaptiveTessellationMetric
+        = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
     tessellation.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
     tessellation.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
     SurfaceLightingUniforms values;

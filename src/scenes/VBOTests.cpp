@@ -24,8 +24,7 @@ const GLvoid* bufferOffset(std::size_t offset)
     return reinterpret_cast<const GLvoid*>(offset);
 }
 
-template <std::size_t N, class T>
-T* copyToHeap(const std::array<T, N>& source)
+template <std::size_t N, class T> T* copyToHeap(const std::array<T, N>& source)
 {
     T* target = new T[N];
     std::copy(source.begin(), source.end(), target);
@@ -47,7 +46,8 @@ std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenH
         {1, 55, "Press 'a' key to toggle AutoRotate on/off."},
         {1, 40, "Press 'r' key to reset the camera."},
         {1, 25, "Press 'v' key to toggle VSynch on/off."},
-        {1, 10, std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
+        {1, 10,
+         std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
     };
 }
 
@@ -147,10 +147,17 @@ void VBOTests::renderScene()
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
 
     switch (currentVBOTest) {
-    case DRAW_ARRAYS: glDrawArrays(GL_QUADS, 0, 24); break;
-    case DRAW_ELEMENTS: glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0)); break;
-    case DRAW_RANGE_ELEMENTS: glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0)); break;
-    default: break;
+    case DRAW_ARRAYS:
+        glDrawArrays(GL_QUADS, 0, 24);
+        break;
+    case DRAW_ELEMENTS:
+        glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0));
+        break;
+    case DRAW_RANGE_ELEMENTS:
+        glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0));
+        break;
+    default:
+        break;
     }
 
     if (currentVBOTest != DRAW_ARRAYS)
@@ -192,9 +199,7 @@ void VBOTests::changeSize(int width, int height)
     screenWidth = width;
     screenHeight = height;
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    std::cout << "New screenWidth: " << width << std::endl
-              << "New screenHeight: " << height << std::endl
-              << std::endl;
+    std::cout << "New screenWidth: " << width << std::endl << "New screenHeight: " << height << std::endl << std::endl;
     if (swapIntervalSupported())
         setSwapInterval(useVSynch);
 
@@ -245,7 +250,8 @@ void VBOTests::keyboard(unsigned char key, int, int)
         std::cout << "\nEscape pressed, now exiting Test: VBO Tests.\n" << std::endl;
         glutLeaveMainLoop();
         break;
-    default: break;
+    default:
+        break;
     }
     overlayDirty = true;
 }
@@ -254,10 +260,17 @@ void VBOTests::specialKeys(int key, int, int)
 {
     int path = -1;
     switch (key) {
-    case GLUT_KEY_F1: path = DRAW_ARRAYS; break;
-    case GLUT_KEY_F2: path = DRAW_ELEMENTS; break;
-    case GLUT_KEY_F3: path = DRAW_RANGE_ELEMENTS; break;
-    default: break;
+    case GLUT_KEY_F1:
+        path = DRAW_ARRAYS;
+        break;
+    case GLUT_KEY_F2:
+        path = DRAW_ELEMENTS;
+        break;
+    case GLUT_KEY_F3:
+        path = DRAW_RANGE_ELEMENTS;
+        break;
+    default:
+        break;
     }
     if (path >= 0) {
         currentVBOTest = path;

@@ -6,8 +6,8 @@ namespace Velmora {
 
 namespace {
 
-constexpr unsigned tessellationStages =
-    VERTEX_SHADER_BIT | TESSELLATION_CONTROL_SHADER_BIT | TESSELLATION_EVALUATION_SHADER_BIT | FRAGMENT_SHADER_BIT;
+constexpr unsigned tessellationStages
+    = VERTEX_SHADER_BIT | TESSELLATION_CONTROL_SHADER_BIT | TESSELLATION_EVALUATION_SHADER_BIT | FRAGMENT_SHADER_BIT;
 
 const ShaderLibraryRow lodLibraries[] = {
     {"CommonFunctions", "CommonFunctions", tessellationStages},
@@ -44,8 +44,8 @@ GLenum OpenGLShaderSurfaceLightingLODModels::loadShaderProgram()
                                                                  useGeometryShader, applyNormalsGeometry));
     for (const ShaderLibraryRow& row : useGeometryShader ? lodGeometryLibraries : lodLibraries)
         librarySet->addShaderLibrary(row.shaderName, row.libraryName, row.stages);
-    linkShaderProgram(GL_TRIANGLES,
-                      useGeometryShader ? surfaceGeometryOutputVertices(applyNormalsGeometry) : noGeometryOutputVertices);
+    linkShaderProgram(GL_TRIANGLES, useGeometryShader ? surfaceGeometryOutputVertices(applyNormalsGeometry)
+                                                      : noGeometryOutputVertices);
     return glGetError();
 }
 

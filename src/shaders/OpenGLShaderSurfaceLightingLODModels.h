@@ -12,7 +12,8 @@ namespace Velmora {
 
 class OpenGLShaderSurfaceLightingLODModels : public OpenGLShaderProgram {
 public:
-    OpenGLShaderSurfaceLightingLODModels(OpenGLDriverInfo* driverInfo, bool useGeometryShader, bool applyNormalsGeometry);
+    OpenGLShaderSurfaceLightingLODModels(OpenGLDriverInfo* driverInfo, bool useGeometryShader,
+                                         bool applyNormalsGeometry);
 
     GLenum loadShaderProgram() override;
     ~OpenGLShaderSurfaceLightingLODModels() override = default;

@@ -20,11 +20,11 @@ const ShaderLibraryRow lightingLibraries[] = {
 const ShaderLibraryRow lightingGeometryLibraries[] = {
     {"CommonFunctions", "CommonFunctions", VERTEX_SHADER_BIT | GEOMETRY_SHADER_BIT | FRAGMENT_SHADER_BIT},
     {"SurfaceLightingModels", "SurfaceLightingModels", FRAGMENT_SHADER_BIT},
-    {"ApplySurfaceLightingModels", "SurfaceLightingModels", VERTEX_SHADER_BIT | GEOMETRY_SHADER_BIT | FRAGMENT_SHADER_BIT},
+    {"ApplySurfaceLightingModels", "SurfaceLightingModels",
+     VERTEX_SHADER_BIT | GEOMETRY_SHADER_BIT | FRAGMENT_SHADER_BIT},
 };
 
-template <std::size_t N>
-void addLibraries(ShaderLibrarySet& set, const ShaderLibraryRow (&rows)[N])
+template <std::size_t N> void addLibraries(ShaderLibrarySet& set, const ShaderLibraryRow (&rows)[N])
 {
     for (const ShaderLibraryRow& row : rows)
         set.addShaderLibrary(row.shaderName, row.libraryName, row.stages);
@@ -45,8 +45,8 @@ void sendUniformCalls(OpenGLShaderProgram& program, const UniformCall* calls, st
 std::string surfaceLightingProgramName(const char* className, bool useGeometryShader, bool applyNormalsGeometry)
 {
     const auto text = [](bool value) { return value ? "true" : "false"; };
-    return std::string(className) + " (useGeometryShader " + text(useGeometryShader) + ", applyNormalsGeometry " +
-           text(applyNormalsGeometry) + ")";
+    return std::string(className) + " (useGeometryShader " + text(useGeometryShader) + ", applyNormalsGeometry "
+           + text(applyNormalsGeometry) + ")";
 }
 
 GLint surfaceGeometryOutputVertices(bool applyNormalsGeometry)
@@ -85,8 +85,8 @@ GLenum OpenGLShaderSurfaceLightingModels::loadShaderProgram()
         addLibraries(*librarySet, lightingGeometryLibraries);
     else
         addLibraries(*librarySet, lightingLibraries);
-    linkShaderProgram(GL_TRIANGLES,
-                      useGeometryShader ? surfaceGeometryOutputVertices(applyNormalsGeometry) : noGeometryOutputVertices);
+    linkShaderProgram(GL_TRIANGLES, useGeometryShader ? surfaceGeometryOutputVertices(applyNormalsGeometry)
+                                                      : noGeometryOutputVertices);
     return glGetError();
 }
 

@@ -32,7 +32,8 @@ ShaderLibrarySet::~ShaderLibrarySet()
     releaseShaderLibraries();
 }
 
-void ShaderLibrarySet::addShaderLibrary(const std::string& shaderName, const std::string& libraryName, unsigned stageMask)
+void ShaderLibrarySet::addShaderLibrary(const std::string& shaderName, const std::string& libraryName,
+                                        unsigned stageMask)
 {
     const std::string key = shaderLibraryKey(libraryName, shaderName);
     if (libraries.count(key) != 0) {
@@ -107,8 +108,9 @@ void ShaderLibrarySet::attachShaders(const ShaderLibraryStages& record)
 void ShaderLibrarySet::detachShaders(const ShaderLibraryStages& record)
 {
     if (!glIsProgram(programObject)) {
-        std::cout << "Detach Shader Error: Shader objects were attempted to be detached from a non-valid shader program!"
-                  << std::endl;
+        std::cout
+            << "Detach Shader Error: Shader objects were attempted to be detached from a non-valid shader program!"
+            << std::endl;
         return;
     }
     for (const GLuint name : record.shaderObjects) {

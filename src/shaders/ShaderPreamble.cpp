@@ -31,11 +31,26 @@ struct MacroRow {
 
 using In = const PreambleInputs&;
 
-MacroRow version() { return {MacroRow::Version, "", false, nullptr, nullptr}; }
-MacroRow line() { return {MacroRow::LineDirective, "", false, nullptr, nullptr}; }
-MacroRow condition(const char* name, bool (*value)(In)) { return {MacroRow::Condition, name, false, value, nullptr}; }
-MacroRow text(const char* name, const char* (*value)(In)) { return {MacroRow::Text, name, false, nullptr, value}; }
-MacroRow geometryText(const char* name, const char* (*value)(In)) { return {MacroRow::Text, name, true, nullptr, value}; }
+MacroRow version()
+{
+    return {MacroRow::Version, "", false, nullptr, nullptr};
+}
+MacroRow line()
+{
+    return {MacroRow::LineDirective, "", false, nullptr, nullptr};
+}
+MacroRow condition(const char* name, bool (*value)(In))
+{
+    return {MacroRow::Condition, name, false, value, nullptr};
+}
+MacroRow text(const char* name, const char* (*value)(In))
+{
+    return {MacroRow::Text, name, false, nullptr, value};
+}
+MacroRow geometryText(const char* name, const char* (*value)(In))
+{
+    return {MacroRow::Text, name, true, nullptr, value};
+}
 
 const char* choose(bool condition, const char* yes, const char* no)
 {
@@ -47,7 +62,8 @@ const MacroRow surfaceLightingRows[] = {
     condition("GPU_VENDOR_INTEL", [](In in) { return in.isIntel; }),
     condition("GPU_SHADER4_COMPATIBILITY_CONDITION", [](In in) { return in.gpuShader4; }),
     condition("GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION", [](In in) { return in.useGeometryShader; }),
-    condition("APPLY_NORMALS_GEOMETRY_CONDITION", [](In in) { return in.useGeometryShader && in.applyNormalsGeometry; }),
+    condition("APPLY_NORMALS_GEOMETRY_CONDITION",
+              [](In in) { return in.useGeometryShader && in.applyNormalsGeometry; }),
     condition("GPU_SHADER_FP64_COMPATIBILITY_CONDITION", [](In in) { return in.gpuShaderFp64; }),
     condition("USE_SPOT_LIGHTS", [](In) { return false; }),
     text("VS_VARYING", [](In in) { return choose(in.inOutVaryings, "out", "varying"); }),
@@ -74,7 +90,8 @@ const MacroRow surfaceLightingLODRows[] = {
     condition("GPU_SHADER4_COMPATIBILITY_CONDITION", [](In in) { return in.gpuShader4; }),
     condition("GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION", [](In in) { return in.useGeometryShader; }),
     condition("GPU_SHADER5_COMPATIBILITY_CONDITION", [](In in) { return in.gpuShader5; }),
-    condition("APPLY_NORMALS_GEOMETRY_CONDITION", [](In in) { return in.useGeometryShader && in.applyNormalsGeometry; }),
+    condition("APPLY_NORMALS_GEOMETRY_CONDITION",
+              [](In in) { return in.useGeometryShader && in.applyNormalsGeometry; }),
     condition("GPU_SHADER_FP64_COMPATIBILITY_CONDITION", [](In in) { return in.gpuShaderFp64; }),
     condition("USE_SPOT_LIGHTS", [](In) { return false; }),
     text("VS_VARYING", [](In in) { return choose(in.inOutVaryings, "out", "varying"); }),

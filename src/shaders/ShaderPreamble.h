@@ -34,12 +34,12 @@ private:
 
 // What the macro tables of the two surface programs are chosen from.
 struct PreambleInputs {
-    bool isIntel = false;              // I
-    bool gpuShader4 = false;           // S4: GL_EXT_gpu_shader4
-    bool gpuShader5 = false;           // S5: GL_ARB_gpu_shader5
-    bool gpuShaderFp64 = false;        // F64: GL_ARB_gpu_shader_fp64
-    bool inOutVaryings = false;        // V: GLSL 3.30 or 4.20
-    bool useGeometryShader = false;    // G
+    bool isIntel = false; // I
+    bool gpuShader4 = false; // S4: GL_EXT_gpu_shader4
+    bool gpuShader5 = false; // S5: GL_ARB_gpu_shader5
+    bool gpuShaderFp64 = false; // F64: GL_ARB_gpu_shader_fp64
+    bool inOutVaryings = false; // V: GLSL 3.30 or 4.20
+    bool useGeometryShader = false; // G
     bool applyNormalsGeometry = false; // N
 };
 

@@ -20,8 +20,7 @@ std::string errorMessage(const char* header, const std::string& name, std::strin
 }
 
 // Shader and program logs are read the same way, through their own getters.
-template <class GetParameter, class GetLog>
-std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog)
+template <class GetParameter, class GetLog> std::string infoLog(GLuint object, GetParameter getParameter, GetLog getLog)
 {
     GLint length = 0;
     getParameter(object, GL_INFO_LOG_LENGTH, &length);

@@ -43,12 +43,18 @@ const UniformRow surfaceLightingRows[] = {
     intRow("normals", [](const Values& v) { return v.normals; }),
     intRow("texturing", [](const Values& v) { return v.texturing; }),
     // Texture unit 0.
-    intRow("texture", [](const Values&) { return 0; }, true),
-    intRow("sphericalMapping", [](const Values& v) { return v.sphericalMapping; }, true),
-    intRow("texturingMode",
-           [](const Values& v) { return textureModeIndex(textureEnvironmentMode(v.sphericalMapping, v.environmentMapping)); },
-           true),
-    intRow("environmentMapping", [](const Values& v) { return v.environmentMapping; }, true),
+    intRow(
+        "texture", [](const Values&) { return 0; }, true),
+    intRow(
+        "sphericalMapping", [](const Values& v) { return v.sphericalMapping; }, true),
+    intRow(
+        "texturingMode",
+        [](const Values& v) {
+            return textureModeIndex(textureEnvironmentMode(v.sphericalMapping, v.environmentMapping));
+        },
+        true),
+    intRow(
+        "environmentMapping", [](const Values& v) { return v.environmentMapping; }, true),
     intRow("enforceColor", [](const Values& v) { return v.enforceColor; }),
     intRow("blackOrWhite", [](const Values& v) { return v.blackOrWhite; }),
     intRow("fog", [](const Values& v) { return v.fog; }),

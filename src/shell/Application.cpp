@@ -21,13 +21,34 @@ namespace {
 // registered and cleared only after the main loop has returned.
 TestInterface* currentScene = nullptr;
 
-void keyboardForwarder(unsigned char key, int x, int y) { currentScene->keyboard(key, x, y); }
-void specialKeysForwarder(int key, int x, int y) { currentScene->specialKeys(key, x, y); }
-void mouseForwarder(int button, int state, int x, int y) { currentScene->mouse(button, state, x, y); }
-void mouseMotionForwarder(int x, int y) { currentScene->mouseMotion(x, y); }
-void changeSizeForwarder(int width, int height) { currentScene->changeSize(width, height); }
-void renderSceneForwarder() { currentScene->renderScene(); }
-void closeFuncForwarder() { currentScene->closeFunc(); }
+void keyboardForwarder(unsigned char key, int x, int y)
+{
+    currentScene->keyboard(key, x, y);
+}
+void specialKeysForwarder(int key, int x, int y)
+{
+    currentScene->specialKeys(key, x, y);
+}
+void mouseForwarder(int button, int state, int x, int y)
+{
+    currentScene->mouse(button, state, x, y);
+}
+void mouseMotionForwarder(int x, int y)
+{
+    currentScene->mouseMotion(x, y);
+}
+void changeSizeForwarder(int width, int height)
+{
+    currentScene->changeSize(width, height);
+}
+void renderSceneForwarder()
+{
+    currentScene->renderScene();
+}
+void closeFuncForwarder()
+{
+    currentScene->closeFunc();
+}
 
 } // namespace
 

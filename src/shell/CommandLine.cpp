@@ -75,7 +75,8 @@ std::string usageText(const std::string& programName)
         "   -model #                       use model file   #\n",
         "   -useModelLoaderDescriptor      use model loader descriptor file\n",
     };
-    std::string text = "\nUsage: " + programName + "\n[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n";
+    std::string text
+        = "\nUsage: " + programName + "\n[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n";
     for (const char* line : lines)
         text += line;
     return text;

@@ -7,7 +7,7 @@
 #include <string>
 
 extern const char* const windowTitleBanner;
-extern const char* const testNames[3];          // tests 1 to 3
+extern const char* const testNames[3]; // tests 1 to 3
 
 struct StartupOptions {
     int currentTest = 3;

@@ -25,11 +25,7 @@ TEST(MouseCamera, WheelStepsDependOnZoomAndIgnoreState)
         int state;
         double expected;
     } cases[] = {
-        {0.0, 4, 0, 0.15},
-        {0.0, 3, 1, -0.15},
-        {-2.0, 4, 0, -1.85},
-        {10.0, 4, 0, 10.3},
-        {10.0, 3, 1, 9.7},
+        {0.0, 4, 0, 0.15}, {0.0, 3, 1, -0.15}, {-2.0, 4, 0, -1.85}, {10.0, 4, 0, 10.3}, {10.0, 3, 1, 9.7},
     };
     for (const auto& c : cases) {
         Camera camera;

@@ -80,8 +80,8 @@ TEST(DragonModel, TheTubeNeverMeetsItself)
     // Two centre-line points closer than the tube's diameter must lie on the
     // same short stretch of path; otherwise two passes of the tube overlap.
     const DragonParameters parameters;
-    const std::vector<PathPoint> path =
-        cutCorners(heighwayDragonPath(parameters.iterations), parameters.cornerCuttingRounds);
+    const std::vector<PathPoint> path
+        = cutCorners(heighwayDragonPath(parameters.iterations), parameters.cornerCuttingRounds);
     std::vector<float> along(path.size(), 0.0f);
     for (std::size_t i = 1; i < path.size(); ++i)
         along[i] = along[i - 1] + std::hypot(path[i][0] - path[i - 1][0], path[i][1] - path[i - 1][1]);
@@ -171,8 +171,8 @@ TEST_F(DefaultAssets, RunDirectoryFilesLoadAsTheSceneLoadsThem)
     EXPECT_EQ((std::vector<std::string>{"dragon.ply", "torus_quads.obj", "colored_sphere.ply"}), loaded) << out;
     // Triangles from the dragon and the sphere, quads from the torus, and
     // colours from the sphere alone.
-    EXPECT_EQ((std::set<std::uint32_t>{3, 4}), (std::set<std::uint32_t>{model.modelVertices.begin()->first,
-                                                                          model.modelVertices.rbegin()->first}));
+    EXPECT_EQ((std::set<std::uint32_t>{3, 4}),
+              (std::set<std::uint32_t>{model.modelVertices.begin()->first, model.modelVertices.rbegin()->first}));
     EXPECT_EQ(2u, model.modelVertices.size());
     EXPECT_EQ(1u, model.modelColors.size());
     EXPECT_EQ(model.modelVertices.size(), model.modelNormals.size());

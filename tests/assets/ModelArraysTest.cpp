@@ -24,12 +24,14 @@ TEST(ModelFit, CentreAndScaleOfTheCombinedBox)
         {"half cube", emptyBoundingBox(), box({-0.25f, -0.25f, -0.25f}, {0.25f, 0.25f, 0.25f}), {0, 0, 0}, 20.0f},
         {"the largest side decides", emptyBoundingBox(), box({0, 0, 0}, {4, 1, 2}), {2, 0.5f, 1}, 2.5f},
         {"a flat model", emptyBoundingBox(), box({-1, -1, 3}, {1, 1, 3}), {0, 0, 3}, 5.0f},
-        {"the previous box widens the fit", box({0, 0, 0}, {1, 1, 1}), box({2, 0, 0}, {3, 1, 1}), {1.5f, 0.5f, 0.5f},
+        {"the previous box widens the fit",
+         box({0, 0, 0}, {1, 1, 1}),
+         box({2, 0, 0}, {3, 1, 1}),
+         {1.5f, 0.5f, 0.5f},
          10.0f / 3.0f},
         {"one point has no extent", emptyBoundingBox(), box({2, 3, 4}, {2, 3, 4}), {2, 3, 4}, 1.0f},
         {"no positions leave the box empty", emptyBoundingBox(), emptyBoundingBox(), {0, 0, 0}, 1.0f},
-        {"an extent too small to divide by", emptyBoundingBox(), box({0, 0, 0}, {1e-39f, 0, 0}), {5e-40f, 0, 0},
-         1.0f},
+        {"an extent too small to divide by", emptyBoundingBox(), box({0, 0, 0}, {1e-39f, 0, 0}), {5e-40f, 0, 0}, 1.0f},
     };
     for (const auto& c : cases) {
         ModelArrays model;

@@ -90,9 +90,8 @@ TEST_F(ModelImport, QuadsStayPolygonsBesideTriangles)
     EXPECT_EQ(12u, model.modelVertices[4].size());
     EXPECT_EQ(2, model.totalFaces);
     EXPECT_EQ(7, model.totalVertices);
-    EXPECT_THAT(successTail("mixed.obj"),
-                HasSubstr("Model has primitives of type GL_POLYGON with 4 vertices.\n"
-                          "The vertex stride is 4 (1 polygons).\n\n"));
+    EXPECT_THAT(successTail("mixed.obj"), HasSubstr("Model has primitives of type GL_POLYGON with 4 vertices.\n"
+                                                    "The vertex stride is 4 (1 polygons).\n\n"));
 }
 
 TEST_F(ModelImport, PointsAndLinesHaveNoNormals)
@@ -120,14 +119,15 @@ TEST_F(ModelImport, VertexColoursFillFourFloatsPerCorner)
     for (std::size_t corner = 0; corner < 6; ++corner) {
         const float x = positions[corner * 3], y = positions[corner * 3 + 1];
         const Vector3f expected = x == y && x == 1.0f ? Vector3f{0, 0, 1}
-            : x == 1.0f                                 ? Vector3f{0, 1, 0}
-                                                        : Vector3f{1, 0, 0};
+                                  : x == 1.0f         ? Vector3f{0, 1, 0}
+                                                      : Vector3f{1, 0, 0};
         for (int channel = 0; channel < 3; ++channel)
             EXPECT_FLOAT_EQ(expected[channel], colors[corner * 4 + channel]) << "corner " << corner;
         EXPECT_FLOAT_EQ(1.0f, colors[corner * 4 + 3]);
     }
-    EXPECT_THAT(successTail("colored.ply"),
-                HasSubstr("Model has associated colors with 6 colors.\nThe color stride is 4 (2 colors per primitive).\n"));
+    EXPECT_THAT(
+        successTail("colored.ply"),
+        HasSubstr("Model has associated colors with 6 colors.\nThe color stride is 4 (2 colors per primitive).\n"));
 }
 
 TEST_F(ModelImport, NodeTransformsMoveTheBoxButNotThePositions)

@@ -103,8 +103,9 @@ TEST(ModelInfoCommand, BadFilesFailCleanlyAndTheRestStillLoads)
     EXPECT_THAT(run.output, HasSubstr("Files loaded: 1, failed: 4\nTotal faces: 2\n"));
     EXPECT_THAT(run.output, HasSubstr("Primitive size 3: 6 corners, normals drawn, colors drawn\n"));
     // Nothing but the log files was written.
-    EXPECT_EQ(files.size() - 1 + files.size(), std::size_t(std::distance(std::filesystem::directory_iterator(directory.root),
-                                                                      std::filesystem::directory_iterator())));
+    EXPECT_EQ(files.size() - 1 + files.size(),
+              std::size_t(std::distance(std::filesystem::directory_iterator(directory.root),
+                                        std::filesystem::directory_iterator())));
 }
 
 TEST(ModelInfoCommand, NoBoxIsShownWhenNothingLoaded)

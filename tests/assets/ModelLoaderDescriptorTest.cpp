@@ -23,20 +23,25 @@ TEST(ModelLoaderDescriptor, LineRules)
         std::string content;
         Paths expected;
     } cases[] = {
-        {"comments and empty lines are skipped", "# models\n\ndragon.ply\nother.obj\n",
+        {"comments and empty lines are skipped",
+         "# models\n\ndragon.ply\nother.obj\n",
          {"Models/dragon.ply", "Models/other.obj"}},
         {"a space before # makes a name", " #x.obj\n", {"Models/ #x.obj"}},
-        {"leading and trailing blanks belong to the name", "  a.obj \nb.obj\t\n", {"Models/  a.obj ", "Models/b.obj\t"}},
+        {"leading and trailing blanks belong to the name",
+         "  a.obj \nb.obj\t\n",
+         {"Models/  a.obj ", "Models/b.obj\t"}},
         {"CR LF ends a line without its CR", "#c\r\n\r\na.obj\r\nb.obj\r\n", {"Models/a.obj", "Models/b.obj"}},
         {"the last line needs no line end", "a.obj\nb.obj", {"Models/a.obj", "Models/b.obj"}},
         {"a listed file is loaded as often as listed", "a.obj\na.obj\n", {"Models/a.obj", "Models/a.obj"}},
         {"sub-directories are kept", "sub/a.obj\n", {"Models/sub/a.obj"}},
-        {"a 1023-character line is a name", "a.obj\n" + name1023 + "\nb.obj\n",
+        {"a 1023-character line is a name",
+         "a.obj\n" + name1023 + "\nb.obj\n",
          {"Models/a.obj", "Models/" + name1023, "Models/b.obj"}},
         {"a 1023-character line may end in CR LF", name1023 + "\r\nb.obj\r\n", {"Models/" + name1023, "Models/b.obj"}},
         {"a 1024-character line ends the list", "a.obj\n" + name1024 + "\nb.obj\n", {"Models/a.obj"}},
         {"a 1024-character last line without line end is dropped", "a.obj\n" + name1024, {"Models/a.obj"}},
-        {"a 2000-character second line leaves the first", "a.obj\n" + std::string(2000, 'x') + "\nb.obj\n",
+        {"a 2000-character second line leaves the first",
+         "a.obj\n" + std::string(2000, 'x') + "\nb.obj\n",
          {"Models/a.obj"}},
         {"only comments", "# one\n#two\n", {}},
         {"an empty file", "", {}},
@@ -65,20 +70,28 @@ struct LoadModelsCase {
     const char* name;
     const char* descriptorFileName;
     const char* descriptor; // null: no file written
-    Paths loaded;           // relative to the temporary directory
-    std::string output;     // @ is the temporary directory, <load> a load
+    Paths loaded; // relative to the temporary directory
+    std::string output; // @ is the temporary directory, <load> a load
 };
 
 TEST(LoadModels, SingleModelOrTheListedOnesAnnounced)
 {
     const LoadModelsCase cases[] = {
-        {"without a descriptor the -model file is loaded unannounced", "", "a.obj\n", {"Models/dragon.ply"},
+        {"without a descriptor the -model file is loaded unannounced",
+         "",
+         "a.obj\n",
+         {"Models/dragon.ply"},
          "<load>\n"},
-        {"every listed model is announced and loaded in order", "ModelLoaderDescriptor.tsr",
-         "# list\n\na.obj\nb.obj\n", {"Models/a.obj", "Models/b.obj"},
+        {"every listed model is announced and loaded in order",
+         "ModelLoaderDescriptor.tsr",
+         "# list\n\na.obj\nb.obj\n",
+         {"Models/a.obj", "Models/b.obj"},
          "Now loading file: @Models/a.obj\n\n<load>\nNow loading file: @Models/b.obj\n\n<load>\n"},
         {"a descriptor of comments loads nothing and prints nothing", "ModelLoaderDescriptor.tsr", "#a\n#b\n", {}, ""},
-        {"a missing descriptor loads nothing", "ModelLoaderDescriptor.tsr", nullptr, {},
+        {"a missing descriptor loads nothing",
+         "ModelLoaderDescriptor.tsr",
+         nullptr,
+         {},
          "Could not open file:\n@Models/ModelLoaderDescriptor.tsr\n"},
     };
     for (const LoadModelsCase& c : cases) {

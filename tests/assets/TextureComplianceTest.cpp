@@ -12,7 +12,14 @@ namespace {
 TEST(TextureSize, NextPowerOfTwo)
 {
     const std::array<std::pair<int, int>, 8> cases = {{
-        {0, 1}, {1, 1}, {2, 2}, {3, 4}, {200, 256}, {512, 512}, {1025, 2048}, {(1 << 30) + 1, 1 << 30},
+        {0, 1},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {200, 256},
+        {512, 512},
+        {1025, 2048},
+        {(1 << 30) + 1, 1 << 30},
     }};
     for (const auto& [n, expected] : cases)
         EXPECT_EQ(expected, nextPowerOfTwo(n)) << n;
@@ -91,7 +98,8 @@ protected:
     {
         const std::uint8_t* data = ilGetData();
         const int bpp = ilGetInteger(IL_IMAGE_BPP);
-        const std::uint8_t* p = data + (std::size_t(y) * std::size_t(ilGetInteger(IL_IMAGE_WIDTH)) + std::size_t(x)) * std::size_t(bpp);
+        const std::uint8_t* p
+            = data + (std::size_t(y) * std::size_t(ilGetInteger(IL_IMAGE_WIDTH)) + std::size_t(x)) * std::size_t(bpp);
         return {p[0], p[1], p[2], bpp == 4 ? p[3] : std::uint8_t(255)};
     }
 

@@ -222,8 +222,8 @@ bool PrivateXServer::start(std::chrono::seconds timeout)
     // or socket marks a number some server holds.
     for (int number = 100; number < 1000 && std::chrono::steady_clock::now() < end; ++number) {
         const std::string digits = std::to_string(number);
-        if (access(("/tmp/.X" + digits + "-lock").c_str(), F_OK) == 0 ||
-            access(("/tmp/.X11-unix/X" + digits).c_str(), F_OK) == 0)
+        if (access(("/tmp/.X" + digits + "-lock").c_str(), F_OK) == 0
+            || access(("/tmp/.X11-unix/X" + digits).c_str(), F_OK) == 0)
             continue;
         int ready[2];
         if (pipe(ready) != 0) {
@@ -295,7 +295,8 @@ unsigned long findWindowByTitle(const std::string& title, std::chrono::seconds t
     while (std::chrono::steady_clock::now() < end) {
         // Anchored so the title must match whole; the regex metacharacters
         // in our titles are only "." which matches itself too.
-        const std::string ids = runCommand("timeout 5 xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
+        const std::string ids
+            = runCommand("timeout 5 xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null");
         if (!ids.empty())
             return std::strtoul(ids.substr(0, ids.find('\n')).c_str(), nullptr, 10);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -94,9 +94,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.failure();
-        directory = fs::temp_directory_path() /
-                    ("velmora-e2e-" + std::to_string(::getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        directory = fs::temp_directory_path()
+                    / ("velmora-e2e-" + std::to_string(::getpid()) + "-"
+                       + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(directory);
         fs::create_directories(directory);
         shots = fs::temp_directory_path() / ("velmora-shots-" + std::to_string(::getpid()));
@@ -129,9 +129,8 @@ protected:
     static std::vector<std::string> tracedCalls(const std::string& trace, const std::string& pattern)
     {
         int status = 0;
-        const std::string calls = runCommand("apitrace dump --call-nos=no --color=never '" + trace + "' | grep -E '" +
-                                                 pattern + "'",
-                                             &status);
+        const std::string calls = runCommand(
+            "apitrace dump --call-nos=no --color=never '" + trace + "' | grep -E '" + pattern + "'", &status);
         EXPECT_EQ(0, status) << "apitrace dump of " << trace << " found no " << pattern;
         std::vector<std::string> lines;
         std::istringstream text(calls);
@@ -149,7 +148,8 @@ protected:
 
 TEST_F(EndToEnd, MissingOptionValueOrHelpPrintsUsageAndExits255)
 {
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{"-test"}, {"-f", "-model"}, {"-h", "-test", "1"}}) {
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"-test"}, {"-f", "-model"}, {"-h", "-test", "1"}}) {
         auto run = start(arguments);
         EXPECT_EQ(255, run->waitForExit());
         EXPECT_EQ(std::string("\nUsage: ") + VELMORA_BINARY + "\n" + usageBody, run->errors());
@@ -187,8 +187,8 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     // red at the top right, the overlay text black at the top left. The
     // window shows a frame only some time after the first line of output.
     const auto firstFrame = [](const Screenshot& shot) {
-        return shot.width == 1536 && shot.pixel(5, 432) == 0xffffffu && shot.pixel(768, 432) != 0xffffffu &&
-               regionHas(shot, 1536 - 120, 0, 1536, 16, 0xff0000u) && regionHas(shot, 0, 0, 200, 60, 0x000000u);
+        return shot.width == 1536 && shot.pixel(5, 432) == 0xffffffu && shot.pixel(768, 432) != 0xffffffu
+               && regionHas(shot, 1536 - 120, 0, 1536, 16, 0xff0000u) && regionHas(shot, 0, 0, 200, 60, 0x000000u);
     };
     Screenshot before;
     EXPECT_TRUE(waitForScreenshot(window, (shots / "before.ppm").string(), firstFrame, before));
@@ -199,18 +199,17 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
     EXPECT_TRUE(regionHas(before, 0, 0, 200, 60, 0x000000u));
 
     pressKeys(window, {"a", "a", "b", "x", "F2", "F3", "F1", "w", "W", "u", "v", "r"});
-    const std::string keys =
-        "Toggle AutoRotate: true\n"
-        "Toggle AutoRotate: false\n"
-        "Toggle BlackOrWhiteBackground: off\n"
-        "currentVBOTest: DRAW_ELEMENTS\n"
-        "currentVBOTest: DRAW_RANGE_ELEMENTS\n"
-        "currentVBOTest: DRAW_ARRAYS\n"
-        "Toggle Wireframe: on\n"
-        "Toggle Wireframe: off\n"
-        "Toggle UI Information: off\n"
-        "Toggle VSynch: off\n"
-        "Camera reset.\n";
+    const std::string keys = "Toggle AutoRotate: true\n"
+                             "Toggle AutoRotate: false\n"
+                             "Toggle BlackOrWhiteBackground: off\n"
+                             "currentVBOTest: DRAW_ELEMENTS\n"
+                             "currentVBOTest: DRAW_RANGE_ELEMENTS\n"
+                             "currentVBOTest: DRAW_ARRAYS\n"
+                             "Toggle Wireframe: on\n"
+                             "Toggle Wireframe: off\n"
+                             "Toggle UI Information: off\n"
+                             "Toggle VSynch: off\n"
+                             "Camera reset.\n";
     ASSERT_TRUE(run->waitForOutput("Camera reset.\n")) << run->output();
     std::string messages;
     std::istringstream lines(run->output());
@@ -222,8 +221,8 @@ TEST_F(EndToEnd, VBOTestsRunsAndAnswersKeysUntilEscape)
 
     // Black background now; the overlay is off, so the left edge is clear.
     const auto keysShown = [](const Screenshot& shot) {
-        return shot.width == 1536 && shot.pixel(5, 432) == 0x000000u && shot.pixel(768, 432) != 0x000000u &&
-               regionHas(shot, 1536 - 120, 0, 1536, 16, 0xffff00u) && !regionHas(shot, 0, 0, 200, 60, 0xffffffu);
+        return shot.width == 1536 && shot.pixel(5, 432) == 0x000000u && shot.pixel(768, 432) != 0x000000u
+               && regionHas(shot, 1536 - 120, 0, 1536, 16, 0xffff00u) && !regionHas(shot, 0, 0, 200, 60, 0xffffffu);
     };
     Screenshot after;
     EXPECT_TRUE(waitForScreenshot(window, (shots / "after.ppm").string(), keysShown, after));
@@ -255,24 +254,22 @@ TEST_F(EndToEnd, MouseDragRotatesTheCube)
     const unsigned long window = findWindowByTitle(vboTitle);
     ASSERT_NE(0ul, window) << run->errors();
     Screenshot still;
-    ASSERT_TRUE(waitForScreenshot(window, (shots / "still.ppm").string(),
-                                  [&](const Screenshot& shot) {
-                                      return shot.width == 1536 && near(shot.pixel(768, 432), frontFaceCentre);
-                                  },
-                                  still))
+    ASSERT_TRUE(waitForScreenshot(
+        window, (shots / "still.ppm").string(),
+        [&](const Screenshot& shot) { return shot.width == 1536 && near(shot.pixel(768, 432), frontFaceCentre); },
+        still))
         << "centre " << hex(still.width == 1536 ? still.pixel(768, 432) : 0u);
 
     // Auto-rotation is off and no key is pressed, so the overlay stays as it
     // is and only the drag can change the cube.
     const std::string id = std::to_string(window);
-    runCommand("timeout 10 xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id +
-               " 745 400 mousemove --window " + id + " 790 400 mouseup 1");
+    runCommand("timeout 10 xdotool mousemove --window " + id + " 700 400 mousedown 1 mousemove --window " + id
+               + " 745 400 mousemove --window " + id + " 790 400 mouseup 1");
     Screenshot turned;
-    EXPECT_TRUE(waitForScreenshot(window, (shots / "turned.ppm").string(),
-                                  [&](const Screenshot& shot) {
-                                      return shot.width == 1536 && near(shot.pixel(768, 432), leftFaceCentre);
-                                  },
-                                  turned))
+    EXPECT_TRUE(waitForScreenshot(
+        window, (shots / "turned.ppm").string(),
+        [&](const Screenshot& shot) { return shot.width == 1536 && near(shot.pixel(768, 432), leftFaceCentre); },
+        turned))
         << "centre " << hex(turned.width == 1536 ? turned.pixel(768, 432) : 0u);
     ASSERT_EQ(still.rgb.size(), turned.rgb.size());
     // The cube's part of the window, below the frame-rate text (which may
@@ -384,8 +381,8 @@ TEST_F(EndToEnd, OverlayListIsReplayedAndRecompiledAfterEveryKey)
         }
     }
     EXPECT_TRUE(std::regex_match(frames, std::regex("NC+NC+NC+")))
-        << "compiled on the first frame and once after each of " << keys.size() << " keys, replayed otherwise: "
-        << runLengths(frames);
+        << "compiled on the first frame and once after each of " << keys.size()
+        << " keys, replayed otherwise: " << runLengths(frames);
 }
 
 TEST_F(EndToEnd, ExtensionLoaderFailureEndsWithStatusOne)
@@ -394,9 +391,8 @@ TEST_F(EndToEnd, ExtensionLoaderFailureEndsWithStatusOne)
     // message after "Error: " is GLEW's own description of that error.
     auto run = start({"-test", "1"}, {{"MESA_GL_VERSION_OVERRIDE", "1.0"}});
     EXPECT_EQ(1, run->waitForExit());
-    EXPECT_EQ("Error: " +
-                  std::string(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_GL_VERSION_10_ONLY))) +
-                  "\n",
+    EXPECT_EQ("Error: " + std::string(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_GL_VERSION_10_ONLY)))
+                  + "\n",
               run->errors());
     EXPECT_EQ("", run->output()) << "nothing is reported before the extension loader is ready";
 }

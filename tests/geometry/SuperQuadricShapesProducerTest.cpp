@@ -31,14 +31,16 @@ struct Arrays {
     std::vector<double> texCoords;
 
     explicit Arrays(std::size_t vertexDoubles, double fill = unset)
-        : vertices(vertexDoubles, fill), normals(vertexDoubles, fill), texCoords(vertexDoubles * 2 / 3, fill)
+        : vertices(vertexDoubles, fill)
+        , normals(vertexDoubles, fill)
+        , texCoords(vertexDoubles * 2 / 3, fill)
     {
     }
 
     bool operator==(const Arrays& other) const
     {
         return sameBits(vertices, other.vertices) && sameBits(normals, other.normals)
-            && sameBits(texCoords, other.texCoords);
+               && sameBits(texCoords, other.texCoords);
     }
 };
 
@@ -137,11 +139,12 @@ TEST(SuperQuadricShapesProducer, ArraysAreTheSameBitForBitWhateverTheNumberOfWor
     };
     for (const Case& k : cases) {
         const Arrays single = produce(k.preset, k.uSegments, k.vSegments, k.shrinkFactor, workers(1));
-        EXPECT_TRUE(std::none_of(single.vertices.begin(), single.vertices.end(), [](double x) { return std::isnan(x); }))
-            << k.name;
-        EXPECT_TRUE(std::none_of(single.texCoords.begin(), single.texCoords.end(),
-                                 [](double x) { return std::isnan(x); }))
-            << k.name;
+        EXPECT_TRUE(std::none_of(single.vertices.begin(), single.vertices.end(), [](double x) {
+            return std::isnan(x);
+        })) << k.name;
+        EXPECT_TRUE(std::none_of(single.texCoords.begin(), single.texCoords.end(), [](double x) {
+            return std::isnan(x);
+        })) << k.name;
         for (unsigned count : {2u, 3u, 7u, 8u})
             EXPECT_TRUE(produce(k.preset, k.uSegments, k.vSegments, k.shrinkFactor, workers(count)) == single)
                 << k.name << " with " << count << " workers";
@@ -184,10 +187,11 @@ TEST(SuperQuadricShapesProducer, WritesTheShapeInReverseWindingWithShrinkAndPrin
         EXPECT_NEAR(expected.texCoord[0], produced.texCoords[2 * corner], 1e-12) << "corner " << corner;
         EXPECT_NEAR(expected.texCoord[1], produced.texCoords[2 * corner + 1], 1e-12) << "corner " << corner;
     }
-    EXPECT_TRUE(std::none_of(produced.vertices.begin(), produced.vertices.end(), [](double x) { return std::isnan(x); }));
+    EXPECT_TRUE(
+        std::none_of(produced.vertices.begin(), produced.vertices.end(), [](double x) { return std::isnan(x); }));
 
-    EXPECT_TRUE(std::regex_match(printed,
-                                 std::regex("\nTotal SuperQuadricShapesProducer N-CP run time: [0-9.e+-]+ msecs\\.\n\n")))
+    EXPECT_TRUE(std::regex_match(
+        printed, std::regex("\nTotal SuperQuadricShapesProducer N-CP run time: [0-9.e+-]+ msecs\\.\n\n")))
         << printed;
 }
 
@@ -299,8 +303,8 @@ TEST(SuperQuadricShapeSet, EachShapeSitsAtItsOffsetWithItsShrinkFactor)
 
         for (int i = 0; i < set.geometryRepetition; ++i)
             for (int j = 0; j < 12; ++j) {
-                const Arrays alone = produce(j, set.slices, set.segments,
-                                             k.shrinkFactors[static_cast<std::size_t>(i)], workers(1));
+                const Arrays alone
+                    = produce(j, set.slices, set.segments, k.shrinkFactors[static_cast<std::size_t>(i)], workers(1));
                 const std::size_t offset = (12 * static_cast<std::size_t>(i) + j) * shapeDoubles;
                 const std::size_t texOffset = (12 * static_cast<std::size_t>(i) + j) * shapeDoubles * 2 / 3;
                 const auto slice = [](const std::vector<double>& array, std::size_t from, std::size_t count) {
@@ -332,7 +336,7 @@ TEST(SuperQuadricShapeSet, RebuildingResizesTheArraysExactly)
         buildShapeArrays(set, arrays.vertices, arrays.normals, arrays.texCoords, workers(2));
         testing::internal::GetCapturedStdout();
         const std::size_t total = 12 * static_cast<std::size_t>(set.geometryRepetition)
-            * superQuadricVertexDoubles(set.slices, set.segments);
+                                  * superQuadricVertexDoubles(set.slices, set.segments);
         EXPECT_EQ(total, arrays.vertices.size());
         EXPECT_EQ(total, arrays.vertices.capacity());
         EXPECT_EQ(total, arrays.normals.capacity());

@@ -27,7 +27,8 @@ struct ShapeFixture {
     SuperQuadricShape shape;
 
     explicit ShapeFixture(const SuperQuadricSettings& s, const SuperQuadricOptions& o = withEverything())
-        : settings(s), options(o)
+        : settings(s)
+        , options(o)
     {
         const std::size_t doubles = superQuadricVertexDoubles(settings.uSegments, settings.vSegments);
         vertices.assign(doubles, unset);
@@ -186,12 +187,14 @@ TEST(SuperQuadric, CornersLieOnTheirImplicitSurface)
         {"exponents 2: octahedron", 3,
          [](double x, double y, double z) { return std::fabs(x) + std::fabs(y) + std::fabs(z); }, 1.0},
         {"exponents 4: pinched star", 2,
-         [](double x, double y, double z) { return std::sqrt(std::fabs(x)) + std::sqrt(std::fabs(y)) + std::sqrt(std::fabs(z)); },
+         [](double x, double y, double z) {
+             return std::sqrt(std::fabs(x)) + std::sqrt(std::fabs(y)) + std::sqrt(std::fabs(z));
+         },
          1.0},
         {"exponents 0.2: rounded cube", 9,
          [](double x, double y, double z) { return std::pow(x, 10.0) + std::pow(y, 10.0) + std::pow(z, 10.0); }, 1.0},
-        {"hyperboloid of one sheet, extent 0.45", 10, [](double x, double y, double z) { return x * x + y * y - z * z; },
-         0.2025},
+        {"hyperboloid of one sheet, extent 0.45", 10,
+         [](double x, double y, double z) { return x * x + y * y - z * z; }, 0.2025},
         {"hyperboloid of two sheets, extent 0.25", 11,
          [](double x, double y, double z) { return x * x - y * y - z * z; }, 0.0625},
         // Ring radius a4 = 1.5 and tube radius 1, both divided by a1 + a4 =
@@ -230,7 +233,9 @@ TEST(SuperQuadric, NormalsFollowTheGradientOfTheImplicitSurface)
              return Vector{sign(p[0]), sign(p[1]), sign(p[2])};
          }},
         {"rounded cube", 9,
-         [](const Vector& p) { return Vector{std::pow(p[0], 9.0), std::pow(p[1], 9.0), std::pow(p[2], 9.0)}; }},
+         [](const Vector& p) {
+             return Vector{std::pow(p[0], 9.0), std::pow(p[1], 9.0), std::pow(p[2], 9.0)};
+         }},
         {"ring: away from the tube's centre line", 4,
          [](const Vector& p) {
              const double toCentreLine = 6.0 / 7.0 / std::hypot(p[0], p[1]);
@@ -268,8 +273,8 @@ TEST(SuperQuadric, KnownPointsOfTheSurfaces)
         {"exponent 0 in u turns the pole row's tiny cosine into -1", preset(1), pi * 0.5, 0.3, -std::cos(0.3),
          -std::sin(0.3), 1.0, -c * c * std::cos(0.3), -c * c * std::sin(0.3), s * s},
         {"exponent 0 in v puts the corner on a diagonal", preset(6), 0.3, 2.0, -std::cos(0.3), std::cos(0.3),
-         std::sin(0.3), -std::cos(0.3) * std::cos(2.0) * std::cos(2.0),
-         std::cos(0.3) * std::sin(2.0) * std::sin(2.0), std::sin(0.3)},
+         std::sin(0.3), -std::cos(0.3) * std::cos(2.0) * std::cos(2.0), std::cos(0.3) * std::sin(2.0) * std::sin(2.0),
+         std::sin(0.3)},
         {"ring of outer radius 1 at its outer equator", ringOfRadiusOne, 0.0, 0.0, 1.0, 0.0, 0.0, 2.0, 0.0, 0.0},
         {"ring on its top circle: height 0.5", ringOfRadiusOne, pi * 0.5, pi * 0.5, 0.5 * (1.0 + c) * c,
          0.5 * (1.0 + c) * s, 0.5 * s, 2.0 * c * c, 2.0 * c * s, 2.0 * s},
@@ -278,25 +283,25 @@ TEST(SuperQuadric, KnownPointsOfTheSurfaces)
          s / 0.45, 0.0},
         // cosh 1 = 1.5430806348152437, sinh 1 = 1.1752011936438014,
         // cosh 0.5 = 1.1276259652063807, sinh 0.5 = 0.5210953054937474.
-        {"hyperboloid of one sheet above its waist: the normal keeps +sinh", preset(10), 1.0, 0.0,
-         0.6943862856668597, 0.0, 0.5288405371397107, 3.429068077367208, 0.0, 2.6115582080973363},
+        {"hyperboloid of one sheet above its waist: the normal keeps +sinh", preset(10), 1.0, 0.0, 0.6943862856668597,
+         0.0, 0.5288405371397107, 3.429068077367208, 0.0, 2.6115582080973363},
         {"hyperboloid of two sheets keeps the signs of sinh", preset(11), -1.0, -0.5, 0.4350044475562035,
          -0.20102301870013375, -0.29380029841095034, 6.960071160899256, -3.21636829920214, -4.7008047745752055},
         // cos(pi/4) = sin(pi/4) = 2^-0.5: with exponent 0.2 each term is
         // 2^-0.1, with 2 - 0.2 = 1.8 it is 2^-0.9.
-        {"rounded cube towards its corner", preset(9), quarterTurn, quarterTurn, 0.8705505632961241,
-         0.8705505632961241, 0.9330329915368074, 0.2871745887492587, 0.2871745887492587, 0.5358867312681466},
-        {"ring of preset 4 at its outer equator: (1.5 + 1)/1.75", preset(4), 0.0, 0.0, 10.0 / 7.0, 0.0, 0.0, 1.75,
+        {"rounded cube towards its corner", preset(9), quarterTurn, quarterTurn, 0.8705505632961241, 0.8705505632961241,
+         0.9330329915368074, 0.2871745887492587, 0.2871745887492587, 0.5358867312681466},
+        {"ring of preset 4 at its outer equator: (1.5 + 1)/1.75", preset(4), 0.0, 0.0, 10.0 / 7.0, 0.0, 0.0, 1.75, 0.0,
+         0.0},
+        {"exponents 4: a zero term under the negative normal exponent stays 0", preset(2), 0.0, 0.0, 1.0, 0.0, 0.0, 1.0,
          0.0, 0.0},
-        {"exponents 4: a zero term under the negative normal exponent stays 0", preset(2), 0.0, 0.0, 1.0, 0.0, 0.0,
-         1.0, 0.0, 0.0},
     };
     for (const Case& k : cases) {
         ShapeFixture f(k.settings);
         evaluateSuperQuadricVertex(f.shape, k.u, k.v, 0.25, 0.5, 3, 2);
         const double expected[6] = {k.x, k.y, k.z, k.nx, k.ny, k.nz};
-        const double actual[6] = {f.vertices[3], f.vertices[4], f.vertices[5],
-                                  f.normals[3],  f.normals[4],  f.normals[5]};
+        const double actual[6]
+            = {f.vertices[3], f.vertices[4], f.vertices[5], f.normals[3], f.normals[4], f.normals[5]};
         for (int a = 0; a < 6; ++a)
             EXPECT_NEAR(expected[a], actual[a], 1e-12) << k.name << " component " << a;
         // (texV, 1 - texU)
@@ -387,8 +392,8 @@ TEST(SuperQuadric, CellsHoldTheirSixCornersInWindingOrder)
                     const int column = c + k.corners[corner][1];
                     const std::size_t vertex = static_cast<std::size_t>(18 * (3 * r + c) + 3 * corner);
                     const std::size_t tex = static_cast<std::size_t>(12 * (3 * r + c) + 2 * corner);
-                    const std::string where = std::string(k.name) + " cell " + std::to_string(r) + "," +
-                        std::to_string(c) + " corner " + std::to_string(corner);
+                    const std::string where = std::string(k.name) + " cell " + std::to_string(r) + ","
+                                              + std::to_string(c) + " corner " + std::to_string(corner);
                     EXPECT_NEAR(column, f.texCoords[tex], 1e-12) << where;
                     EXPECT_NEAR(1.0 - row, f.texCoords[tex + 1], 1e-12) << where;
                     // The single-precision pi moves the grid by about 1e-7.
@@ -428,8 +433,7 @@ TEST(SuperQuadric, RowsStartingAnywhereMatchTheWholeShapeBitForBit)
         pieces.generate(first, std::min(first + 5, 38));
     EXPECT_EQ(0, std::memcmp(whole.vertices.data(), pieces.vertices.data(), whole.vertices.size() * sizeof(double)));
     EXPECT_EQ(0, std::memcmp(whole.normals.data(), pieces.normals.data(), whole.normals.size() * sizeof(double)));
-    EXPECT_EQ(0,
-              std::memcmp(whole.texCoords.data(), pieces.texCoords.data(), whole.texCoords.size() * sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(whole.texCoords.data(), pieces.texCoords.data(), whole.texCoords.size() * sizeof(double)));
 }
 
 TEST(SuperQuadric, OptionsLeaveNormalsAndTextureCoordinatesUnwritten)

@@ -24,7 +24,7 @@ struct CapabilityCase {
     const char* name;
     const char* vendor;
     const char* version;
-    bool forceGLSL330;   // a record claiming GLSL 3.30 below OpenGL 3.2
+    bool forceGLSL330; // a record claiming GLSL 3.30 below OpenGL 3.2
     bool arbGeometryShader4;
     bool arbTessellationShader;
     bool geometry;
@@ -33,8 +33,10 @@ struct CapabilityCase {
 };
 
 const CapabilityCase capabilityCases[] = {
-    {"MesaNative45WithoutArbGeometry", "Mesa/X.org", "4.5 (Compatibility Profile) Mesa 22.3.6", false, false, true, true, true, false},
-    {"Mesa33WithTessellationExtension", "Mesa/X.org", "3.3 (Compatibility Profile) Mesa 22.3.6", false, false, true, true, false, false},
+    {"MesaNative45WithoutArbGeometry", "Mesa/X.org", "4.5 (Compatibility Profile) Mesa 22.3.6", false, false, true,
+     true, true, false},
+    {"Mesa33WithTessellationExtension", "Mesa/X.org", "3.3 (Compatibility Profile) Mesa 22.3.6", false, false, true,
+     true, false, false},
     {"Mesa21", "Mesa/X.org", "2.1 Mesa 22.3.6", false, true, true, false, false, true},
     {"Nvidia46WithArbGeometry", "NVIDIA Corporation", "4.6.0 NVIDIA 535.0", false, true, true, true, true, true},
     {"IntelWithArbGeometry", "Intel", "4.6.0 - Build 31.0", false, true, true, true, true, false},
@@ -44,7 +46,7 @@ const CapabilityCase capabilityCases[] = {
     {"Gl41WithTessellationExtension", "Vendor X", "4.1", false, false, true, true, false, false},
 };
 
-class Capabilities : public testing::TestWithParam<CapabilityCase> {};
+class Capabilities : public testing::TestWithParam<CapabilityCase> { };
 
 TEST_P(Capabilities, FollowTheRules)
 {

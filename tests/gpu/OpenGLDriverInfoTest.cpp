@@ -107,41 +107,43 @@ std::string expectedReport(const std::string& versionLines, const std::string& l
                            const std::string& extensionTail)
 {
     return "\nOpenGL Driver Info\n==================\n"
-           "vendor:   V\nversion:  " + versionLines.substr(0, versionLines.find('\n')) + "\nrenderer: Renderer\n\n"
-           "isNvidia: false\nisAMDATI: false\nisIntel:  false\nisMesa:   false\n\n" +
-           versionLines.substr(versionLines.find('\n') + 1) +
-           "\n"
-           "GL_ARB_texture_rectangle:\t\ttrue\n"
-           "GL_ARB_texture_buffer_object:\t\tfalse\n"
-           "GL_EXT_framebuffer_object:\t\tfalse\n"
-           "GL_EXT_packed_depth_stencil:\t\tfalse\n"
-           "GL_EXT_gpu_shader4:\t\t\tfalse\n"
-           "GL_ARB_geometry_shader4:\t\tfalse\n"
-           "GL_ARB_tessellation_shader:\t\tfalse\n"
-           "GL_ARB_compute_shader:\t\t\tfalse\n"
-           "GL_ARB_gpu_shader5:\t\t\tfalse\n"
-           "GL_ARB_gpu_shader_fp64:\t\t\tfalse\n"
-           "GL_ARB_vertex_type_2_10_10_10_rev:\tfalse\n"
-           "GL_NVX_gpu_memory_info:\t\t\tfalse\n"
-           "GL_ATI_meminfo:\t\t\t\ttrue\n"
-           "\n"
-           "Color Bits(R,G,B,A): (8, 8, 8, 0)\n"
-           "Depth Bits:   24\n"
-           "Stencil Bits: 8\n"
-           "Accumulator Color Bits(R,G,B,A): (16, 16, 16, 16)\n"
-           "\n"
-           "Sample Buffers: 1\n"
-           "Samples:\t4\n"
-           "\n"
-           "Max Texture Size:\t\t\t\t2048x2048\n"
-           "Max Texture Buffer Size:\t\t\t65536\n"
-           "Max Lights:\t\t\t\t\t8\n"
-           "Max Clip Planes:\t\t\t\t6\n"
-           "Max ModelView Matrix Stacks:\t\t\t32\n"
-           "Max Projection Matrix Stacks:\t\t\t4\n"
-           "Max Attribute Stacks:\t\t\t\t16\n"
-           "Max Texture Stacks:\t\t\t\t10\n" +
-           limitLines + "\n" + extensionTail;
+           "vendor:   V\nversion:  "
+           + versionLines.substr(0, versionLines.find('\n'))
+           + "\nrenderer: Renderer\n\n"
+             "isNvidia: false\nisAMDATI: false\nisIntel:  false\nisMesa:   false\n\n"
+           + versionLines.substr(versionLines.find('\n') + 1)
+           + "\n"
+             "GL_ARB_texture_rectangle:\t\ttrue\n"
+             "GL_ARB_texture_buffer_object:\t\tfalse\n"
+             "GL_EXT_framebuffer_object:\t\tfalse\n"
+             "GL_EXT_packed_depth_stencil:\t\tfalse\n"
+             "GL_EXT_gpu_shader4:\t\t\tfalse\n"
+             "GL_ARB_geometry_shader4:\t\tfalse\n"
+             "GL_ARB_tessellation_shader:\t\tfalse\n"
+             "GL_ARB_compute_shader:\t\t\tfalse\n"
+             "GL_ARB_gpu_shader5:\t\t\tfalse\n"
+             "GL_ARB_gpu_shader_fp64:\t\t\tfalse\n"
+             "GL_ARB_vertex_type_2_10_10_10_rev:\tfalse\n"
+             "GL_NVX_gpu_memory_info:\t\t\tfalse\n"
+             "GL_ATI_meminfo:\t\t\t\ttrue\n"
+             "\n"
+             "Color Bits(R,G,B,A): (8, 8, 8, 0)\n"
+             "Depth Bits:   24\n"
+             "Stencil Bits: 8\n"
+             "Accumulator Color Bits(R,G,B,A): (16, 16, 16, 16)\n"
+             "\n"
+             "Sample Buffers: 1\n"
+             "Samples:\t4\n"
+             "\n"
+             "Max Texture Size:\t\t\t\t2048x2048\n"
+             "Max Texture Buffer Size:\t\t\t65536\n"
+             "Max Lights:\t\t\t\t\t8\n"
+             "Max Clip Planes:\t\t\t\t6\n"
+             "Max ModelView Matrix Stacks:\t\t\t32\n"
+             "Max Projection Matrix Stacks:\t\t\t4\n"
+             "Max Attribute Stacks:\t\t\t\t16\n"
+             "Max Texture Stacks:\t\t\t\t10\n"
+           + limitLines + "\n" + extensionTail;
 }
 
 OpenGLDriverInfo reportRecord(const char* version, const char* extensions)
@@ -211,13 +213,13 @@ TEST(DriverReport, MemoryReportForms)
     OpenGLDriverInfo nvidia = recordFrom("NVIDIA Corporation", "4.5");
     const int figures[5] = {2097152, 1023, 1024, 3, -1};
     std::copy(figures, figures + 5, nvidia.nvxMemoryInfo);
-    EXPECT_EQ(shortForm +
-                  "NVX GPU Dedicated Video Memory: 2048 Mb\n"
-                  "NVX GPU Total Available Memory: 0 Mb\n"
-                  "NVX GPU Currently Available Memory: 1 Mb\n"
-                  "NVX GPU Eviction Count: 3\n"
-                  "NVX GPU Evicted Memory: -1 Mb\n" +
-                  separator + "\n",
+    EXPECT_EQ(shortForm
+                  + "NVX GPU Dedicated Video Memory: 2048 Mb\n"
+                    "NVX GPU Total Available Memory: 0 Mb\n"
+                    "NVX GPU Currently Available Memory: 1 Mb\n"
+                    "NVX GPU Eviction Count: 3\n"
+                    "NVX GPU Evicted Memory: -1 Mb\n"
+                  + separator + "\n",
               gpuMemoryReportText(nvidia, nvx));
 
     // NVIDIA without its extension gets the short form even with ATI's.
@@ -232,14 +234,14 @@ TEST(DriverReport, MemoryReportForms)
         ati.atiRenderbufferFreeMemory[i] = 0;
     }
     const auto block = [](const char* title, int a, int b, int c, int d) {
-        return std::string(title) + "\n  Total memory free in the pool: " + std::to_string(a) +
-               " Mb\n  Largest available free block in the pool: " + std::to_string(b) +
-               " Mb\n  Total auxiliary memory free: " + std::to_string(c) +
-               " Mb\n  Largest auxiliary free block: " + std::to_string(d) + " Mb\n";
+        return std::string(title) + "\n  Total memory free in the pool: " + std::to_string(a)
+               + " Mb\n  Largest available free block in the pool: " + std::to_string(b)
+               + " Mb\n  Total auxiliary memory free: " + std::to_string(c)
+               + " Mb\n  Largest auxiliary free block: " + std::to_string(d) + " Mb\n";
     };
-    EXPECT_EQ(shortForm + block("VBO_FREE_MEMORY_ATI report:", 1, 2, 3, 4) + "\n" +
-                  block("TEXTURE_FREE_MEMORY_ATI report:", 2, 2, 2, 2) + "\n" +
-                  block("RENDERBUFFER_FREE_MEMORY_ATI report:", 0, 0, 0, 0) + separator + "\n",
+    EXPECT_EQ(shortForm + block("VBO_FREE_MEMORY_ATI report:", 1, 2, 3, 4) + "\n"
+                  + block("TEXTURE_FREE_MEMORY_ATI report:", 2, 2, 2, 2) + "\n"
+                  + block("RENDERBUFFER_FREE_MEMORY_ATI report:", 0, 0, 0, 0) + separator + "\n",
               gpuMemoryReportText(ati, atiOnly));
 
     EXPECT_EQ(shortForm, gpuMemoryReportText(recordFrom("Intel", "4.5"), nvx));

@@ -12,7 +12,10 @@ using ::testing::Not;
 
 namespace {
 
-#define NAMED(value) {value, #value}
+#define NAMED(value)                                                                                                   \
+    {                                                                                                                  \
+        value, #value                                                                                                  \
+    }
 
 struct NamedFormat {
     GLenum value;
@@ -22,18 +25,57 @@ struct NamedFormat {
 TEST(InternalFormatName, EveryClassicFormatIsNamedAfterItsOwnValue)
 {
     const NamedFormat formats[] = {
-        NAMED(GL_STENCIL_INDEX), NAMED(GL_DEPTH_COMPONENT), NAMED(GL_ALPHA), NAMED(GL_RGB), NAMED(GL_RGBA),
-        NAMED(GL_LUMINANCE), NAMED(GL_LUMINANCE_ALPHA), NAMED(GL_R3_G3_B2), NAMED(GL_ALPHA4), NAMED(GL_ALPHA8),
-        NAMED(GL_ALPHA12), NAMED(GL_ALPHA16), NAMED(GL_LUMINANCE4), NAMED(GL_LUMINANCE8), NAMED(GL_LUMINANCE12),
-        NAMED(GL_LUMINANCE16), NAMED(GL_LUMINANCE4_ALPHA4), NAMED(GL_LUMINANCE6_ALPHA2),
-        NAMED(GL_LUMINANCE8_ALPHA8), NAMED(GL_LUMINANCE12_ALPHA4), NAMED(GL_LUMINANCE12_ALPHA12),
-        NAMED(GL_LUMINANCE16_ALPHA16), NAMED(GL_INTENSITY), NAMED(GL_INTENSITY4), NAMED(GL_INTENSITY8),
-        NAMED(GL_INTENSITY12), NAMED(GL_INTENSITY16), NAMED(GL_RGB4), NAMED(GL_RGB5), NAMED(GL_RGB8),
-        NAMED(GL_RGB10), NAMED(GL_RGB12), NAMED(GL_RGB16), NAMED(GL_RGBA2), NAMED(GL_RGBA4), NAMED(GL_RGB5_A1),
-        NAMED(GL_RGBA8), NAMED(GL_RGB10_A2), NAMED(GL_RGBA12), NAMED(GL_RGBA16), NAMED(GL_DEPTH_COMPONENT16),
-        NAMED(GL_DEPTH_COMPONENT24), NAMED(GL_DEPTH_COMPONENT32), NAMED(GL_DEPTH_STENCIL),
-        NAMED(GL_DEPTH24_STENCIL8), NAMED(GL_DEPTH_COMPONENT32F), NAMED(GL_DEPTH32F_STENCIL8),
-        NAMED(GL_STENCIL_INDEX1), NAMED(GL_STENCIL_INDEX4), NAMED(GL_STENCIL_INDEX8), NAMED(GL_STENCIL_INDEX16),
+        NAMED(GL_STENCIL_INDEX),
+        NAMED(GL_DEPTH_COMPONENT),
+        NAMED(GL_ALPHA),
+        NAMED(GL_RGB),
+        NAMED(GL_RGBA),
+        NAMED(GL_LUMINANCE),
+        NAMED(GL_LUMINANCE_ALPHA),
+        NAMED(GL_R3_G3_B2),
+        NAMED(GL_ALPHA4),
+        NAMED(GL_ALPHA8),
+        NAMED(GL_ALPHA12),
+        NAMED(GL_ALPHA16),
+        NAMED(GL_LUMINANCE4),
+        NAMED(GL_LUMINANCE8),
+        NAMED(GL_LUMINANCE12),
+        NAMED(GL_LUMINANCE16),
+        NAMED(GL_LUMINANCE4_ALPHA4),
+        NAMED(GL_LUMINANCE6_ALPHA2),
+        NAMED(GL_LUMINANCE8_ALPHA8),
+        NAMED(GL_LUMINANCE12_ALPHA4),
+        NAMED(GL_LUMINANCE12_ALPHA12),
+        NAMED(GL_LUMINANCE16_ALPHA16),
+        NAMED(GL_INTENSITY),
+        NAMED(GL_INTENSITY4),
+        NAMED(GL_INTENSITY8),
+        NAMED(GL_INTENSITY12),
+        NAMED(GL_INTENSITY16),
+        NAMED(GL_RGB4),
+        NAMED(GL_RGB5),
+        NAMED(GL_RGB8),
+        NAMED(GL_RGB10),
+        NAMED(GL_RGB12),
+        NAMED(GL_RGB16),
+        NAMED(GL_RGBA2),
+        NAMED(GL_RGBA4),
+        NAMED(GL_RGB5_A1),
+        NAMED(GL_RGBA8),
+        NAMED(GL_RGB10_A2),
+        NAMED(GL_RGBA12),
+        NAMED(GL_RGBA16),
+        NAMED(GL_DEPTH_COMPONENT16),
+        NAMED(GL_DEPTH_COMPONENT24),
+        NAMED(GL_DEPTH_COMPONENT32),
+        NAMED(GL_DEPTH_STENCIL),
+        NAMED(GL_DEPTH24_STENCIL8),
+        NAMED(GL_DEPTH_COMPONENT32F),
+        NAMED(GL_DEPTH32F_STENCIL8),
+        NAMED(GL_STENCIL_INDEX1),
+        NAMED(GL_STENCIL_INDEX4),
+        NAMED(GL_STENCIL_INDEX8),
+        NAMED(GL_STENCIL_INDEX16),
     };
     for (const NamedFormat& format : formats)
         EXPECT_EQ(format.name, getInternalFormatName(format.value)) << std::hex << format.value;
@@ -54,8 +96,8 @@ TEST(FrameBufferStatusText, EachStatusHasItsLineAndOnlyCompleteIsTrue)
         {GL_FRAMEBUFFER_COMPLETE, "Framebuffer initialization is complete.", true},
         {GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT, "Framebuffer incomplete, incomplete attachment.", false},
         {GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT, "Framebuffer incomplete, missing attachment.", false},
-        {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT,
-         "Framebuffer incomplete, attached images must have same dimensions.", false},
+        {GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT, "Framebuffer incomplete, attached images must have same dimensions.",
+         false},
         {GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT, "Framebuffer incomplete, attached images must have same format.",
          false},
         {GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER, "Framebuffer incomplete, missing draw buffer.", false},
@@ -121,7 +163,8 @@ TEST_F(FrameBufferObject, DepthRecordReportsTextureAndDepthButNoStencil)
                                       "checkFrameBufferStatus() reported all ok.\n"
                                       "\n===== FBO STATUS =====\n"
                                       "Max Number of Color Buffer Attachment Points: "
-        + std::to_string(maxAttachments) + "\nColor Attachment 0: GL_TEXTURE, 64x32, GL_RGBA8\n";
+                                      + std::to_string(maxAttachments)
+                                      + "\nColor Attachment 0: GL_TEXTURE, 64x32, GL_RGBA8\n";
     EXPECT_EQ(expectedStart, out.substr(0, expectedStart.size()));
     EXPECT_THAT(out, HasSubstr("\nDepth Attachment:   GL_RENDERBUFFER, 64x32, GL_DEPTH_COMPONENT"));
     EXPECT_THAT(out, Not(HasSubstr("Stencil Attachment")));

@@ -281,7 +281,8 @@ TEST(InformationOverlay, TextsFollowTheSettings)
              in.settings.currentAdaptiveTesselationMode = 4;
          },
          "Adaptive Tessellation: ON (Metric: All)"},
-        {ML, 22, [](Inputs& in) { in.settings.useLOD = true; }, "Adaptive Tessellation: ON (Metric: Triangle Position)"},
+        {ML, 22, [](Inputs& in) { in.settings.useLOD = true; },
+         "Adaptive Tessellation: ON (Metric: Triangle Position)"},
         {ML, 22,
          [](Inputs& in) {
              in.settings.useLOD = true;
@@ -314,7 +315,8 @@ TEST(InformationOverlay, TextsFollowTheSettings)
         {ML, 27, [](Inputs& in) { in.settings.useHighQualityOutline = 1; },
          "Press 'k' key to toggle High Quality Outline off"},
         {ML, 35, [](Inputs& in) { in.settings.useFog = 1; }, "Press 'f' key to toggle Fog off"},
-        {ML, 36, [](Inputs& in) { in.settings.useBackFaceCulling = 1; }, "Press 'q' key to toggle BackFace Culling off"},
+        {ML, 36, [](Inputs& in) { in.settings.useBackFaceCulling = 1; },
+         "Press 'q' key to toggle BackFace Culling off"},
         {SQ, 36, [](Inputs& in) { in.settings.useGouraudShading = 0; },
          "Press 'g' key to toggle Gouraud Shading on (Fixed Pipeline only)"},
         {ML, 38, [](Inputs& in) { in.settings.useColoredObjects = 0; }, "Press 'c' key to toggle Colored Objects on"},
@@ -355,8 +357,7 @@ TEST(InformationOverlay, VideoMemoryByVendor)
          "Memory difference from last Test Scenario: 536"},
         {"AMD/ATI", false, true, 0, "Current Video Memory Usage:   512 Mb VRAM",
          "Memory difference from last Test Scenario: 512"},
-        {"other", false, false, 300,
-         "Current Video Memory Usage:   No information available for this GL vendor",
+        {"other", false, false, 300, "Current Video Memory Usage:   No information available for this GL vendor",
          "Memory difference from last Test Scenario: 300"},
     };
     for (const Case& c : cases) {

@@ -55,8 +55,7 @@ protected:
 
     std::string prepare(const std::string& fileName, int limit)
     {
-        return captureStdout(
-            [&] { prepareTexture(directory.root.string() + "/", fileName, limit, limit, textureID); });
+        return captureStdout([&] { prepareTexture(directory.root.string() + "/", fileName, limit, limit, textureID); });
     }
 
     static GLint level0(GLenum parameter)
@@ -76,7 +75,8 @@ protected:
         std::vector<Rgba> result(static_cast<std::size_t>(width));
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 4; ++c)
-                result[std::size_t(x)][std::size_t(c)] = pixels[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(c)];
+                result[std::size_t(x)][std::size_t(c)]
+                    = pixels[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4 + std::size_t(c)];
         return result;
     }
 

@@ -16,8 +16,14 @@ namespace {
 constexpr SceneKind SQ = SceneKind::SuperQuadrics;
 constexpr SceneKind ML = SceneKind::ModelLoader;
 
-SceneCapabilities allFeatures() { return {true, true, true, true, true}; }
-SceneCapabilities noFeatures() { return {}; }
+SceneCapabilities allFeatures()
+{
+    return {true, true, true, true, true};
+}
+SceneCapabilities noFeatures()
+{
+    return {};
+}
 SceneCapabilities allBut(bool SceneCapabilities::*missing)
 {
     SceneCapabilities caps = allFeatures();
@@ -29,8 +35,14 @@ struct Press {
     bool special;
     int code;
 };
-Press key(char c) { return {false, static_cast<unsigned char>(c)}; }
-Press fkey(int n) { return {true, GLUT_KEY_F1 + n - 1}; }
+Press key(char c)
+{
+    return {false, static_cast<unsigned char>(c)};
+}
+Press fkey(int n)
+{
+    return {true, GLUT_KEY_F1 + n - 1};
+}
 
 struct Step {
     Press press;
@@ -39,15 +51,15 @@ struct Step {
 };
 
 using Edit = void (*)(ViewSettings&, SceneSettings&);
-void nothing(ViewSettings&, SceneSettings&) {}
+void nothing(ViewSettings&, SceneSettings&) { }
 
 struct Case {
     const char* name;
     SceneKind kind;
     SceneCapabilities caps;
-    Edit before;             // applied to the scene's defaults
+    Edit before; // applied to the scene's defaults
     std::vector<Step> steps; // pressed in order; a frame runs between them
-    Edit after = nothing;    // the change of all steps together, from the state before
+    Edit after = nothing; // the change of all steps together, from the state before
 };
 
 // Every field, so that "changes nothing" is checked in full.
@@ -75,8 +87,8 @@ std::string dump(const ViewSettings& v, const SceneSettings& s)
       << " useGeometryExplosion=" << s.useGeometryExplosion << "\n";
     o << "slices=" << s.slices << " segments=" << s.segments << " geometryRepetition=" << s.geometryRepetition
       << " rebuildGeometry=" << s.rebuildGeometry << " framesSinceRebuild=" << s.framesSinceRebuild
-      << " gpuMemoryMegabytes=" << s.gpuMemoryMegabytes << " lightAngles=" << s.lightAngle0 << ","
-      << s.lightAngle1 << "\n";
+      << " gpuMemoryMegabytes=" << s.gpuMemoryMegabytes << " lightAngles=" << s.lightAngle0 << "," << s.lightAngle1
+      << "\n";
     return o.str();
 }
 
@@ -130,7 +142,10 @@ std::vector<Step> refused(std::initializer_list<Press> presses)
     return steps;
 }
 
-void lodOn(ViewSettings&, SceneSettings& s) { s.useLOD = true; }
+void lodOn(ViewSettings&, SceneSettings& s)
+{
+    s.useLOD = true;
+}
 
 const std::string twoLines = "\n"; // the message line is followed by an empty one
 
@@ -142,10 +157,15 @@ TEST(SceneKeys, ChangeSettingsAndPrintOneLine)
     const Case cases[] = {
         // Toggles and simple choices.
         {"v", SQ, allFeatures(), nothing, {{key('v'), "Toggle VSynch: off"}}, [](V& v, M&) { v.useVSynch = 0; }},
-        {"V upper case", ML, allFeatures(), nothing,
+        {"V upper case",
+         ML,
+         allFeatures(),
+         nothing,
          {{key('V'), "Toggle VSynch: off"}, {key('v'), "Toggle VSynch: on"}}},
         {"a", SQ, allFeatures(), nothing, {{key('A'), "Toggle AutoRotate: on"}}, [](V& v, M&) { v.autoRotate = 1; }},
-        {"r resets the camera", ML, allFeatures(),
+        {"r resets the camera",
+         ML,
+         allFeatures(),
          [](V& v, M&) {
              v.cameraAngleX = 10;
              v.cameraAngleY = -20;
@@ -155,51 +175,133 @@ TEST(SceneKeys, ChangeSettingsAndPrintOneLine)
          },
          {{key('R'), "Camera reset."}},
          [](V& v, M&) { v.cameraAngleX = v.cameraAngleY = v.cameraPanX = v.cameraPanY = v.cameraZoom = 0; }},
-        {"b", SQ, allFeatures(), nothing, {{key('b'), "Toggle BlackOrWhiteBackground: off"}},
+        {"b",
+         SQ,
+         allFeatures(),
+         nothing,
+         {{key('b'), "Toggle BlackOrWhiteBackground: off"}},
          [](V& v, M&) { v.whiteBackground = false; }},
         {"w", ML, allFeatures(), nothing, {{key('W'), "Toggle Wireframe: on"}}, [](V& v, M&) { v.wireframe = 1; }},
-        {"c", SQ, allFeatures(), nothing, {{key('c'), "Toggle Colored Objects: off"}},
+        {"c",
+         SQ,
+         allFeatures(),
+         nothing,
+         {{key('c'), "Toggle Colored Objects: off"}},
          [](V&, M& s) { s.useColoredObjects = 0; }},
-        {"g", ML, allFeatures(), nothing, {{key('g'), "Toggle Gouraud Shading: off"}},
+        {"g",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('g'), "Toggle Gouraud Shading: off"}},
          [](V&, M& s) { s.useGouraudShading = 0; }},
-        {"u superquadrics", SQ, allFeatures(), nothing, {{key('u'), "Toggle UI Information Display: off"}},
+        {"u superquadrics",
+         SQ,
+         allFeatures(),
+         nothing,
+         {{key('u'), "Toggle UI Information Display: off"}},
          [](V& v, M&) { v.showUIInformation = 0; }},
-        {"u model", ML, allFeatures(), nothing, {{key('U'), "Toggle UI Information: off"}},
+        {"u model",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('U'), "Toggle UI Information: off"}},
          [](V& v, M&) { v.showUIInformation = 0; }},
-        {"l", SQ, allFeatures(), nothing,
+        {"l",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('l'), "Toggle Lights: Positional Lights"}, {key('L'), "Toggle Lights: Directional Lights"}}},
-        {"d", ML, allFeatures(), nothing, {{key('d'), "Toggle Oren Nayar Diffure Model:on"}},
+        {"d",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('d'), "Toggle Oren Nayar Diffure Model:on"}},
          [](V&, M& s) { s.useOrenNayar = 1; }},
         {"f", SQ, allFeatures(), nothing, {{key('F'), "Toggle Fog:on"}}, [](V&, M& s) { s.useFog = 1; }},
-        {"q model", ML, allFeatures(), nothing, {{key('Q'), "Toggle Back Face Culling: on"}},
+        {"q model",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('Q'), "Toggle Back Face Culling: on"}},
          [](V&, M& s) { s.useBackFaceCulling = 1; }},
-        {"9 and 0", SQ, allFeatures(), nothing,
+        {"9 and 0",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('0'), "currentLODModel: PHONG_TESSELLATION"}, {key('9'), "currentLODModel: PN_TRIANGLES"}}},
-        {"0 without LOD on", ML, allFeatures(), nothing, {{key('0'), "currentLODModel: PHONG_TESSELLATION"}},
+        {"0 without LOD on",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('0'), "currentLODModel: PHONG_TESSELLATION"}},
          [](V&, M& s) { s.currentLODModel = PHONG_TESSELLATION; }},
 
         // Lighting models and the outline that comes with them.
-        {"5 then 2 outline on and off", SQ, allFeatures(), nothing,
+        {"5 then 2 outline on and off",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('5'), "currentLightingModel: TOON"}, {key('2'), "currentLightingModel: PHONG"}}},
-        {"5 turns the outline on", SQ, allFeatures(), nothing, {{key('5'), "currentLightingModel: TOON"}},
-         [](V&, M& s) { s.currentLightingModel = TOON; s.useOutline = 1; }},
-        {"6 keeps a high quality outline", ML, allFeatures(), [](V&, M& s) { s.useHighQualityOutline = 1; },
-         {{key('6'), "currentLightingModel: GOOCH", true}}, [](V&, M& s) { s.currentLightingModel = GOOCH; }},
-        {"1 clears both outlines", ML, allFeatures(), [](V&, M& s) { s.useOutline = 1; s.useHighQualityOutline = 1; },
+        {"5 turns the outline on",
+         SQ,
+         allFeatures(),
+         nothing,
+         {{key('5'), "currentLightingModel: TOON"}},
+         [](V&, M& s) {
+             s.currentLightingModel = TOON;
+             s.useOutline = 1;
+         }},
+        {"6 keeps a high quality outline",
+         ML,
+         allFeatures(),
+         [](V&, M& s) { s.useHighQualityOutline = 1; },
+         {{key('6'), "currentLightingModel: GOOCH", true}},
+         [](V&, M& s) { s.currentLightingModel = GOOCH; }},
+        {"1 clears both outlines",
+         ML,
+         allFeatures(),
+         [](V&, M& s) {
+             s.useOutline = 1;
+             s.useHighQualityOutline = 1;
+         },
          {{key('1'), "currentLightingModel: FIXED_PIPELINE", true}},
-         [](V&, M& s) { s.currentLightingModel = FIXED_PIPELINE; s.useOutline = 0; s.useHighQualityOutline = 0; }},
-        {"3 and 4 without outline", SQ, allFeatures(), nothing,
+         [](V&, M& s) {
+             s.currentLightingModel = FIXED_PIPELINE;
+             s.useOutline = 0;
+             s.useHighQualityOutline = 0;
+         }},
+        {"3 and 4 without outline",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('3'), "currentLightingModel: BLINN_PHONG"}, {key('4'), "currentLightingModel: GAUSSIAN"}},
          [](V&, M& s) { s.currentLightingModel = GAUSSIAN; }},
 
         // Outline toggles exclude each other.
-        {"j clears the high quality outline", SQ, allFeatures(), [](V&, M& s) { s.useHighQualityOutline = 1; },
-         {{key('j'), "Toggle Outline:on"}}, [](V&, M& s) { s.useOutline = 1; s.useHighQualityOutline = 0; }},
-        {"k clears the plain outline", ML, allFeatures(), [](V&, M& s) { s.useOutline = 1; },
+        {"j clears the high quality outline",
+         SQ,
+         allFeatures(),
+         [](V&, M& s) { s.useHighQualityOutline = 1; },
+         {{key('j'), "Toggle Outline:on"}},
+         [](V&, M& s) {
+             s.useOutline = 1;
+             s.useHighQualityOutline = 0;
+         }},
+        {"k clears the plain outline",
+         ML,
+         allFeatures(),
+         [](V&, M& s) { s.useOutline = 1; },
          {{key('K'), "Toggle High Quality Outline:on"}},
-         [](V&, M& s) { s.useOutline = 0; s.useHighQualityOutline = 1; }},
-        {"k off leaves the plain outline off", ML, allFeatures(), [](V&, M& s) { s.useHighQualityOutline = 1; },
-         {{key('k'), "Toggle High Quality Outline:off"}}, [](V&, M& s) { s.useHighQualityOutline = 0; }},
+         [](V&, M& s) {
+             s.useOutline = 0;
+             s.useHighQualityOutline = 1;
+         }},
+        {"k off leaves the plain outline off",
+         ML,
+         allFeatures(),
+         [](V&, M& s) { s.useHighQualityOutline = 1; },
+         {{key('k'), "Toggle High Quality Outline:off"}},
+         [](V&, M& s) { s.useHighQualityOutline = 0; }},
 
         // Motion blur weight: single-precision steps, clamped at both ends.
         {"] up to 0.95 and stays", SQ, allFeatures(), nothing,
@@ -211,105 +313,225 @@ TEST(SceneKeys, ChangeSettingsAndPrintOneLine)
          [](V& v, M&) { v.motionBlurSize = 0.05f; }},
         {"[ from 0.1", SQ, allFeatures(), [](V& v, M&) { v.motionBlurSize = 0.1f; },
          repeated(key('['), "motionBlurSize: ", {"0.05", "0.05"}), [](V& v, M&) { v.motionBlurSize = 0.05f; }},
-        {"F6 on resets the blur", ML, allFeatures(), nothing, {{fkey(6), "useMotionBlurForScene: ACCUM BUFFER"}},
-         [](V& v, M&) { v.useMotionBlurForScene = true; v.resetMotionBlur = true; }},
-        {"F6 off", SQ, allFeatures(), [](V& v, M&) { v.useMotionBlurForScene = true; },
-         {{fkey(6), "useMotionBlurForScene: NO_USE"}}, [](V& v, M&) { v.useMotionBlurForScene = false; }},
+        {"F6 on resets the blur",
+         ML,
+         allFeatures(),
+         nothing,
+         {{fkey(6), "useMotionBlurForScene: ACCUM BUFFER"}},
+         [](V& v, M&) {
+             v.useMotionBlurForScene = true;
+             v.resetMotionBlur = true;
+         }},
+        {"F6 off",
+         SQ,
+         allFeatures(),
+         [](V& v, M&) { v.useMotionBlurForScene = true; },
+         {{fkey(6), "useMotionBlurForScene: NO_USE"}},
+         [](V& v, M&) { v.useMotionBlurForScene = false; }},
 
         // Tessellation values while LOD is active.
-        {"n at 1 stays", SQ, allFeatures(), [](V&, M& s) { s.useLOD = true; s.tessellationLevel = 1.0f; },
+        {"n at 1 stays",
+         SQ,
+         allFeatures(),
+         [](V&, M& s) {
+             s.useLOD = true;
+             s.tessellationLevel = 1.0f;
+         },
          {{key('n'), "tessellationLevel: 1"}}},
-        {"m at 64 stays", ML, allFeatures(), [](V&, M& s) { s.useLOD = true; s.tessellationLevel = 64.0f; },
+        {"m at 64 stays",
+         ML,
+         allFeatures(),
+         [](V&, M& s) {
+             s.useLOD = true;
+             s.tessellationLevel = 64.0f;
+         },
          {{key('M'), "tessellationLevel: 64"}}},
-        {"n and m from 32", SQ, allFeatures(), lodOn,
-         {{key('n'), "tessellationLevel: 31"}, {key('m'), "tessellationLevel: 32"},
+        {"n and m from 32",
+         SQ,
+         allFeatures(),
+         lodOn,
+         {{key('n'), "tessellationLevel: 31"},
+          {key('m'), "tessellationLevel: 32"},
           {key('m'), "tessellationLevel: 33"}},
          [](V&, M& s) { s.tessellationLevel = 33.0f; }},
         // Twenty single-precision steps drift below 0.1; the last lands under 0.05 and clamps to 0.
         {"7 down to 0", ML, allFeatures(), lodOn,
-         repeated(key('7'), "tessellationAlpha: ",
-                  {"0.95", "0.9", "0.85", "0.8", "0.75", "0.7", "0.65", "0.6", "0.55", "0.5", "0.45", "0.4", "0.35",
-                   "0.3", "0.25", "0.2", "0.15", "0.0999998", "0.0499998", "0", "0"}),
+         repeated(key('7'), "tessellationAlpha: ", {"0.95", "0.9",  "0.85", "0.8",       "0.75",      "0.7",  "0.65",
+                                                    "0.6",  "0.55", "0.5",  "0.45",      "0.4",       "0.35", "0.3",
+                                                    "0.25", "0.2",  "0.15", "0.0999998", "0.0499998", "0",    "0"}),
          [](V&, M& s) { s.tessellationAlpha = 0.0f; }},
-        {"8 up to 1", SQ, allFeatures(), [](V&, M& s) { s.useLOD = true; s.tessellationAlpha = 0.9f; },
+        {"8 up to 1", SQ, allFeatures(),
+         [](V&, M& s) {
+             s.useLOD = true;
+             s.tessellationAlpha = 0.9f;
+         },
          repeated(key('8'), "tessellationAlpha: ", {"0.95", "1", "1"}), [](V&, M& s) { s.tessellationAlpha = 1.0f; }},
         {"space superquadrics", SQ, allFeatures(), lodOn,
          repeated(key(' '), "useAdaptiveTessellation: ", {"false", "true", "false"}),
          [](V&, M& s) { s.useAdaptiveTessellation = false; }},
 
         // Superquadric resolution, repetition and explosion rebuild the shapes.
-        {"z at 3", SQ, allFeatures(), [](V&, M& s) { s.slices = s.segments = 3; },
+        {"z at 3",
+         SQ,
+         allFeatures(),
+         [](V&, M& s) { s.slices = s.segments = 3; },
          {{key('z'), "Slices: 3 Segments: 3" + twoLines, true}}},
-        {"x at 50", SQ, allFeatures(), [](V&, M& s) { s.slices = s.segments = 50; },
+        {"x at 50",
+         SQ,
+         allFeatures(),
+         [](V&, M& s) { s.slices = s.segments = 50; },
          {{key('X'), "Slices: 50 Segments: 50" + twoLines, true}}},
-        {"z and x from 38", SQ, allFeatures(), nothing,
+        {"z and x from 38",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('Z'), "Slices: 37 Segments: 37" + twoLines, true},
           {key('z'), "Slices: 36 Segments: 36" + twoLines, true},
           {key('x'), "Slices: 37 Segments: 37" + twoLines, true}},
          [](V&, M& s) { s.slices = s.segments = 37; }},
         {"o at 1", SQ, allFeatures(), nothing, {{key('o'), "Geometry repetition: 1" + twoLines, true}}},
-        {"p at 250", SQ, allFeatures(), [](V&, M& s) { s.geometryRepetition = 250; },
+        {"p at 250",
+         SQ,
+         allFeatures(),
+         [](V&, M& s) { s.geometryRepetition = 250; },
          {{key('P'), "Geometry repetition: 250" + twoLines, true}}},
-        {"p from 1", SQ, allFeatures(), nothing, {{key('p'), "Geometry repetition: 2" + twoLines, true}},
+        {"p from 1",
+         SQ,
+         allFeatures(),
+         nothing,
+         {{key('p'), "Geometry repetition: 2" + twoLines, true}},
          [](V&, M& s) { s.geometryRepetition = 2; }},
-        {"e superquadrics", SQ, noFeatures(), nothing, {{key('e'), "Toggle Geometry Explosion: on", true}},
+        {"e superquadrics",
+         SQ,
+         noFeatures(),
+         nothing,
+         {{key('e'), "Toggle Geometry Explosion: on", true}},
          [](V&, M& s) { s.useGeometryExplosion = 1; }},
 
         // Texturing, superquadrics: spherical mapping implies texturing.
-        {"s superquadrics", SQ, allFeatures(), nothing, {{key('s'), "Toggle Spherical Mapping:on"}},
+        {"s superquadrics",
+         SQ,
+         allFeatures(),
+         nothing,
+         {{key('s'), "Toggle Spherical Mapping:on"}},
          [](V&, M& s) { s.useSphericalMapping = s.useTexturing = 1; }},
-        {"s then s superquadrics", SQ, allFeatures(), nothing,
+        {"s then s superquadrics",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('s'), "Toggle Spherical Mapping:on"}, {key('S'), "Toggle Spherical Mapping:off"}}},
-        {"t while spherical superquadrics", SQ, allFeatures(),
-         [](V&, M& s) { s.useSphericalMapping = 1; s.useTexturing = 1; },
-         {{key('t'), "Toggle Texturing:on"}}, [](V&, M& s) { s.useSphericalMapping = 0; }},
-        {"t twice superquadrics", SQ, allFeatures(), nothing,
+        {"t while spherical superquadrics",
+         SQ,
+         allFeatures(),
+         [](V&, M& s) {
+             s.useSphericalMapping = 1;
+             s.useTexturing = 1;
+         },
+         {{key('t'), "Toggle Texturing:on"}},
+         [](V&, M& s) { s.useSphericalMapping = 0; }},
+        {"t twice superquadrics",
+         SQ,
+         allFeatures(),
+         nothing,
          {{key('t'), "Toggle Texturing:on"}, {key('T'), "Toggle Texturing:off"}}},
 
         // Texturing, model: environment mapping implies spherical mapping and texturing.
-        {"e then t model", ML, allFeatures(), nothing,
+        {"e then t model",
+         ML,
+         allFeatures(),
+         nothing,
          {{key('e'), "Toggle Environment Mapping:on"}, {key('t'), "Toggle Texturing:on"}},
          [](V&, M& s) { s.useTexturing = 1; }},
-        {"e model", ML, allFeatures(), nothing, {{key('E'), "Toggle Environment Mapping:on"}},
+        {"e model",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('E'), "Toggle Environment Mapping:on"}},
          [](V&, M& s) { s.useEnvironmentMapping = s.useSphericalMapping = s.useTexturing = 1; }},
-        {"e twice model", ML, allFeatures(), nothing,
+        {"e twice model",
+         ML,
+         allFeatures(),
+         nothing,
          {{key('e'), "Toggle Environment Mapping:on"}, {key('e'), "Toggle Environment Mapping:off"}}},
-        {"e then s model", ML, allFeatures(), nothing,
+        {"e then s model",
+         ML,
+         allFeatures(),
+         nothing,
          {{key('e'), "Toggle Environment Mapping:on"}, {key('s'), "Toggle Spherical Mapping:on"}},
          [](V&, M& s) { s.useSphericalMapping = s.useTexturing = 1; }},
-        {"s model", ML, allFeatures(), nothing, {{key('S'), "Toggle Spherical Mapping:on"}},
+        {"s model",
+         ML,
+         allFeatures(),
+         nothing,
+         {{key('S'), "Toggle Spherical Mapping:on"}},
          [](V&, M& s) { s.useSphericalMapping = s.useTexturing = 1; }},
-        {"s then s model", ML, allFeatures(), nothing,
+        {"s then s model",
+         ML,
+         allFeatures(),
+         nothing,
          {{key('s'), "Toggle Spherical Mapping:on"}, {key('s'), "Toggle Spherical Mapping:off"}}},
-        {"t off clears the mappings model", ML, allFeatures(),
-         [](V&, M& s) { s.useTexturing = 1; s.useEnvironmentMapping = 1; },
-         {{key('t'), "Toggle Texturing:off"}}, [](V&, M& s) { s.useTexturing = 0; s.useEnvironmentMapping = 0; }},
+        {"t off clears the mappings model",
+         ML,
+         allFeatures(),
+         [](V&, M& s) {
+             s.useTexturing = 1;
+             s.useEnvironmentMapping = 1;
+         },
+         {{key('t'), "Toggle Texturing:off"}},
+         [](V&, M& s) {
+             s.useTexturing = 0;
+             s.useEnvironmentMapping = 0;
+         }},
 
         // Caching methods: only entering or leaving the display list rebuilds.
-        {"F4 twice", SQ, allFeatures(), nothing,
+        {"F4 twice",
+         SQ,
+         allFeatures(),
+         nothing,
          {{fkey(4), "currentVBOTest: USE_DISPLAY_LISTS", true}, {fkey(4), "currentVBOTest: USE_DISPLAY_LISTS", true}},
          [](V&, M& s) { s.currentVBOTest = USE_DISPLAY_LISTS; }},
-        {"F1 after F4", SQ, allFeatures(), nothing,
+        {"F1 after F4",
+         SQ,
+         allFeatures(),
+         nothing,
          {{fkey(4), "currentVBOTest: USE_DISPLAY_LISTS", true},
           {fkey(1), "currentVBOTest: USE_NO_CACHING_METHOD_1", true}},
          [](V&, M& s) { s.currentVBOTest = USE_NO_CACHING_METHOD_1; }},
-        {"F5 then F1, F2, F3", ML, allFeatures(), nothing,
-         {{fkey(5), "currentVBOTest: USE_VBOS", true}, {fkey(1), "currentVBOTest: USE_NO_CACHING_METHOD_1"},
-          {fkey(2), "currentVBOTest: USE_NO_CACHING_METHOD_2"}, {fkey(3), "currentVBOTest: USE_VERTEX_ARRAYS"}},
+        {"F5 then F1, F2, F3",
+         ML,
+         allFeatures(),
+         nothing,
+         {{fkey(5), "currentVBOTest: USE_VBOS", true},
+          {fkey(1), "currentVBOTest: USE_NO_CACHING_METHOD_1"},
+          {fkey(2), "currentVBOTest: USE_NO_CACHING_METHOD_2"},
+          {fkey(3), "currentVBOTest: USE_VERTEX_ARRAYS"}},
          [](V&, M& s) { s.currentVBOTest = USE_VERTEX_ARRAYS; }},
 
         // Geometry-shader modes with LOD off and on.
-        {"F9 and F12 under vertex buffers", SQ, allFeatures(), nothing,
+        {"F9 and F12 under vertex buffers",
+         SQ,
+         allFeatures(),
+         nothing,
          {{fkey(9), "currentGeometryShader: CREATE_NORMAL_GEOMETRY with LOD turned off."},
           {fkey(12), "currentGeometryShader: CREATE_NORMAL_GEOMETRY with LOD turned on."}},
-         [](V&, M& s) { s.currentGeometryShader = CREATE_NORMAL_GEOMETRY; s.useLOD = true; }},
-        {"F8, F10, F11, F7 under display lists", ML, allFeatures(), nothing,
+         [](V&, M& s) {
+             s.currentGeometryShader = CREATE_NORMAL_GEOMETRY;
+             s.useLOD = true;
+         }},
+        {"F8, F10, F11, F7 under display lists",
+         ML,
+         allFeatures(),
+         nothing,
          {{fkey(8), "currentGeometryShader: PASS_THRU with LOD turned off.", true},
           {fkey(10), "currentGeometryShader: NO_USE with LOD turned on.", true},
           {fkey(11), "currentGeometryShader: PASS_THRU with LOD turned on.", true},
           {fkey(7), "currentGeometryShader: NO_USE with LOD turned off.", true}}},
-        {"F7 without any feature", SQ, noFeatures(), lodOn,
-         {{fkey(7), "currentGeometryShader: NO_USE with LOD turned off."}}, [](V&, M& s) { s.useLOD = false; }},
+        {"F7 without any feature",
+         SQ,
+         noFeatures(),
+         lodOn,
+         {{fkey(7), "currentGeometryShader: NO_USE with LOD turned off."}},
+         [](V&, M& s) { s.useLOD = false; }},
     };
     for (const Case& c : cases)
         run(c);
@@ -326,8 +548,7 @@ TEST(SceneKeys, RefusedAndUnhandledKeysOnlyDirtyTheOverlay)
          refused({key('['), key(']'), fkey(6)})},
         {"e model without environment target", ML, allBut(&SceneCapabilities::environmentTarget), nothing,
          refused({key('e')})},
-        {"tessellation keys without tessellation superquadrics", SQ, allBut(&SceneCapabilities::tessellation),
-         lodOn,
+        {"tessellation keys without tessellation superquadrics", SQ, allBut(&SceneCapabilities::tessellation), lodOn,
          refused({key('7'), key('8'), key('n'), key('m'), key(' '), key('9'), key('0'), fkey(10), fkey(11), fkey(12)})},
         {"tessellation keys without tessellation model", ML, allBut(&SceneCapabilities::tessellation), lodOn,
          refused({key('7'), key('8'), key('N'), key('M'), key(' '), key('9'), key('0'), fkey(10), fkey(11), fkey(12)})},
@@ -355,7 +576,8 @@ TEST(SceneKeys, SpaceCyclesTheModelSceneAdaptiveModes)
         {2, 3, true, false, false, true, "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_CONTOUR_METRIC"},
         {3, 4, true, true, true, true, "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_ALL_METRICS"},
         {4, 0, false, false, false, false, "currentAdaptiveTesselationMode: NO_ADAPTIVE_TESSELLATION"},
-        {0, 1, true, true, false, false, "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC"},
+        {0, 1, true, true, false, false,
+         "currentAdaptiveTesselationMode: ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC"},
     };
     ViewSettings view;
     SceneSettings settings = defaultSceneSettings(ML);

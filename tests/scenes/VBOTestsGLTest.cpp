@@ -9,9 +9,18 @@ namespace {
 constexpr std::uint32_t white = 0xffffffffu;
 constexpr std::uint32_t black = 0x000000ffu;
 
-std::uint8_t red(std::uint32_t rgba) { return static_cast<std::uint8_t>(rgba >> 24); }
-std::uint8_t green(std::uint32_t rgba) { return static_cast<std::uint8_t>(rgba >> 16); }
-std::uint8_t blue(std::uint32_t rgba) { return static_cast<std::uint8_t>(rgba >> 8); }
+std::uint8_t red(std::uint32_t rgba)
+{
+    return static_cast<std::uint8_t>(rgba >> 24);
+}
+std::uint8_t green(std::uint32_t rgba)
+{
+    return static_cast<std::uint8_t>(rgba >> 16);
+}
+std::uint8_t blue(std::uint32_t rgba)
+{
+    return static_cast<std::uint8_t>(rgba >> 8);
+}
 
 // The cube scene drawing into a 64 x 64 off-screen target, tilted so that
 // the front, one side and the bottom face show, without the overlay.

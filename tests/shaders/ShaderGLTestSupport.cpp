@@ -52,7 +52,8 @@ testing::AssertionResult compiledAndLinked(const Velmora::OpenGLShaderProgram& p
         for (int i = 0; i < SHADER_STAGE_COUNT; ++i) {
             const GLuint shader = library.second->shaderObjects[i];
             if (shader != 0 && !shaderCompiled(shader))
-                failures += library.first + "::" + shaderStages[i].name + " does not compile:\n" + shaderInfoLog(shader);
+                failures
+                    += library.first + "::" + shaderStages[i].name + " does not compile:\n" + shaderInfoLog(shader);
         }
     }
     if (!programLinked(program.getProgramObject()))

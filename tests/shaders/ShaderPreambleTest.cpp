@@ -326,15 +326,15 @@ TEST(SurfaceLightingUniforms, SendsTheTableInOrderWithTextureRowsOnlyWhileTextur
 {
     SurfaceLightingUniforms values;
     values.texturing = 0;
-    EXPECT_EQ((std::vector<std::string>{"numberOfLights", "lightingModel", "useOrenNayarDiffuseModel", "sceneScaleFactor",
-                                        "shrinkTriangles", "normals", "texturing", "enforceColor", "blackOrWhite", "fog",
-                                        "gammaCorrection", "opacity", "timer"}),
+    EXPECT_EQ((std::vector<std::string>{"numberOfLights", "lightingModel", "useOrenNayarDiffuseModel",
+                                        "sceneScaleFactor", "shrinkTriangles", "normals", "texturing", "enforceColor",
+                                        "blackOrWhite", "fog", "gammaCorrection", "opacity", "timer"}),
               sentNames(values));
     values.texturing = 1;
-    EXPECT_EQ((std::vector<std::string>{"numberOfLights", "lightingModel", "useOrenNayarDiffuseModel", "sceneScaleFactor",
-                                        "shrinkTriangles", "normals", "texturing", "texture", "sphericalMapping",
-                                        "texturingMode", "environmentMapping", "enforceColor", "blackOrWhite", "fog",
-                                        "gammaCorrection", "opacity", "timer"}),
+    EXPECT_EQ((std::vector<std::string>{"numberOfLights", "lightingModel", "useOrenNayarDiffuseModel",
+                                        "sceneScaleFactor", "shrinkTriangles", "normals", "texturing", "texture",
+                                        "sphericalMapping", "texturingMode", "environmentMapping", "enforceColor",
+                                        "blackOrWhite", "fog", "gammaCorrection", "opacity", "timer"}),
               sentNames(values));
 }
 
@@ -360,7 +360,8 @@ TEST(SurfaceLightingUniforms, FixedValuesAndTextureMode)
     const struct {
         GLenum mode;
         int index;
-    } modes[] = {{GL_MODULATE, 0}, {GL_DECAL, 1}, {GL_BLEND, 2}, {GL_REPLACE, 3}, {GL_ADD, 4}, {GL_COMBINE, 5}, {GL_NONE, 0}};
+    } modes[]
+        = {{GL_MODULATE, 0}, {GL_DECAL, 1}, {GL_BLEND, 2}, {GL_REPLACE, 3}, {GL_ADD, 4}, {GL_COMBINE, 5}, {GL_NONE, 0}};
     for (const auto& m : modes)
         EXPECT_EQ(m.index, textureModeIndex(m.mode)) << m.mode;
 }
@@ -373,8 +374,12 @@ TEST(SurfaceLightingUniforms, TessellationValuesPrecedeInOrder)
     values.useContourAdaptiveTessellationMetric = 1;
     UniformCall calls[tessellationUniformCallCount];
     tessellationUniformCalls(values, calls);
-    const char* const names[] = {"LODModel", "tessellationAlpha", "tessellationLevel", "useAdaptiveTessellation",
-                                 "useTrianglePositionAdaptiveTessellationMetric", "useLightAdaptiveTessellationMetric",
+    const char* const names[] = {"LODModel",
+                                 "tessellationAlpha",
+                                 "tessellationLevel",
+                                 "useAdaptiveTessellation",
+                                 "useTrianglePositionAdaptiveTessellationMetric",
+                                 "useLightAdaptiveTessellationMetric",
                                  "useContourAdaptiveTessellationMetric"};
     for (std::size_t i = 0; i < tessellationUniformCallCount; ++i)
         EXPECT_STREQ(names[i], calls[i].name);

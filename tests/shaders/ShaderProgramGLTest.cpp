@@ -17,9 +17,9 @@ using shader_testing::GLCallRecorder;
 
 namespace {
 
-const char* const stageCountMessage =
-    "Error: No shader object was created or the number of the shader type programmable stages do not match the "
-    "created shader objects.\nShader loading process now aborted.\n";
+const char* const stageCountMessage
+    = "Error: No shader object was created or the number of the shader type programmable stages do not match the "
+      "created shader objects.\nShader loading process now aborted.\n";
 
 // The driver record of the test context, probed once.
 OpenGLDriverInfo& driver()
@@ -57,7 +57,8 @@ struct Variant {
     bool geometryMode;
     bool normals;
 };
-const Variant variants[] = {{"NO_USE", false, false}, {"PASS_THRU", true, false}, {"CREATE_NORMAL_GEOMETRY", true, true}};
+const Variant variants[]
+    = {{"NO_USE", false, false}, {"PASS_THRU", true, false}, {"CREATE_NORMAL_GEOMETRY", true, true}};
 
 SurfaceLightingUniforms everythingOn(const Variant& variant)
 {
@@ -96,8 +97,7 @@ void expectBuild(const Velmora::OpenGLShaderProgram& program, const ExpectedBuil
     EXPECT_EQ(expectedAttachments, attached);
 }
 
-template <typename Program>
-void expectReleased(std::unique_ptr<Program> program)
+template <typename Program> void expectReleased(std::unique_ptr<Program> program)
 {
     std::vector<GLuint> shaders;
     for (const auto& library : program->getShaderLibrarySet().getLibraries()) {
@@ -149,7 +149,8 @@ TEST(SurfaceLightingProgramsGL, EveryVariantTheScenesBuildCompilesLinksAndTakesU
         {
             GLCallRecorder calls;
             testing::internal::CaptureStdout();
-            program = std::make_unique<Velmora::OpenGLShaderSurfaceLightingLODModels>(&info, useGeometry, variant.normals);
+            program
+                = std::make_unique<Velmora::OpenGLShaderSurfaceLightingLODModels>(&info, useGeometry, variant.normals);
             EXPECT_EQ("", testing::internal::GetCapturedStdout());
             expectBuild(*program, useGeometry ? rowL2 : rowL1, calls.attachedShaders);
         }
@@ -201,8 +202,8 @@ public:
 
     void writePreamble(bool geometryStage)
     {
-        writeSurfaceLightingPreamble(*preamble,
-                                     preambleInputsFor(*driverInfo, currentDriverExtensionFlags(), geometryStage, true));
+        writeSurfaceLightingPreamble(
+            *preamble, preambleInputsFor(*driverInfo, currentDriverExtensionFlags(), geometryStage, true));
     }
     ShaderLibrarySet& libraries() { return *librarySet; }
     void link(GLenum topology, GLint outputVertices) { linkShaderProgram(topology, outputVertices); }
@@ -245,8 +246,9 @@ TEST(ShaderLibrarySetGL, ReportsDuplicatesEmptyStageMasksAndInvalidPrograms)
                       program.libraries().addShaderLibrary("SurfaceLightingModels", "SurfaceLightingModels",
                                                            FRAGMENT_SHADER_BIT);
                   }));
-        EXPECT_EQ("Detach Shader Error: Shader objects were attempted to be detached from a non-valid shader program!\n",
-                  outputOf([&] { program.libraries().releaseShaderLibraries(); }));
+        EXPECT_EQ(
+            "Detach Shader Error: Shader objects were attempted to be detached from a non-valid shader program!\n",
+            outputOf([&] { program.libraries().releaseShaderLibraries(); }));
         program.useLibrarySetFor(0);
         EXPECT_EQ("Link Shader Error: Shader objects were attempted to be linked to a non-valid shader program!\n",
                   outputOf([&] { program.link(GL_TRIANGLES, 3); }));
@@ -279,9 +281,9 @@ TEST(ShaderProgramGL, GeometryChecksBeforeLinking)
     if (!geometryShadersAvailable(driver()))
         GTEST_SKIP() << "no geometry shaders on this driver";
     const char* const aborted = "\nShader loading process now aborted.\n";
-    const std::string limitMessage =
-        "Error: You have specified a larger number of Geometry Shader output vertices than this GPU can handle.\n"
-        "GL_MAX_GEOMETRY_OUTPUT_VERTICES: ";
+    const std::string limitMessage
+        = "Error: You have specified a larger number of Geometry Shader output vertices than this GPU can handle.\n"
+          "GL_MAX_GEOMETRY_OUTPUT_VERTICES: ";
     const struct {
         const char* name;
         bool geometryStage;
@@ -293,7 +295,8 @@ TEST(ShaderProgramGL, GeometryChecksBeforeLinking)
     } cases[] = {
         {"NoGeometryStageIgnoresTopology", false, GL_LINES, 0, 256, "", true},
         {"LinesTopology", true, GL_LINES, 12, 12,
-         "Error: You have not specified a supported Geometry Shader Input Topology.\nShader loading process now aborted.\n",
+         "Error: You have not specified a supported Geometry Shader Input Topology.\nShader loading process now "
+         "aborted.\n",
          false},
         {"AboveTheLimit", true, GL_TRIANGLES, 11, 12, limitMessage + "11" + aborted, false},
         {"LimitZeroWithoutGlsl330", true, GL_TRIANGLES, 0, 12, limitMessage + "0" + aborted, false},
@@ -362,12 +365,18 @@ TEST(ShaderStatusGL, BrokenStagesAndProgramsAreReportedWithTheDriverLog)
         std::vector<std::string> headers;
     } cases[] = {
         {"Sound", soundVertex, soundFragment, {}},
-        {"SyntaxError", "void main()\n{\n    gl_Position = gl_Vertex\n}\n", soundFragment,
+        {"SyntaxError",
+         "void main()\n{\n    gl_Position = gl_Vertex\n}\n",
+         soundFragment,
          {"Shader compile error in StatusTest_SyntaxError::vertexShader:", linkHeader}},
-        {"UndeclaredIdentifier", soundVertex, "void main()\n{\n    gl_FragColor = undeclaredColour;\n}\n",
+        {"UndeclaredIdentifier",
+         soundVertex,
+         "void main()\n{\n    gl_FragColor = undeclaredColour;\n}\n",
          {"Shader compile error in StatusTest_UndeclaredIdentifier::fragmentShader:", linkHeader}},
-        {"VaryingTypeMismatch", soundVertex,
-         "varying vec4 shade;\nvoid main()\n{\n    gl_FragColor = shade;\n}\n", {linkHeader}},
+        {"VaryingTypeMismatch",
+         soundVertex,
+         "varying vec4 shade;\nvoid main()\n{\n    gl_FragColor = shade;\n}\n",
+         {linkHeader}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,7 +393,8 @@ TEST(ShaderStatusGL, BrokenStagesAndProgramsAreReportedWithTheDriverLog)
         for (const FailureReport& report : failureReports(output)) {
             headers.push_back(report.header);
             EXPECT_FALSE(report.log.empty() || report.log.front().empty())
-                << report.header << " is followed by no log:\n" << output;
+                << report.header << " is followed by no log:\n"
+                << output;
         }
         EXPECT_EQ(c.headers, headers) << output;
         // The build goes on as before: both stages stay attached, nothing
@@ -399,8 +409,7 @@ TEST(ShaderStatusGL, ABrokenEmbeddedEntryIsReportedUnderTheRealProgramName)
 {
     VELMORA_REQUIRE_GL_CONTEXT();
     // Every build of the surface lighting program loads this entry.
-    const ShaderTextSubstitute broken("CommonFunctions_CommonFunctions::fragmentShader",
-                                      encoded("vec4 unfinished(\n"));
+    const ShaderTextSubstitute broken("CommonFunctions_CommonFunctions::fragmentShader", encoded("vec4 unfinished(\n"));
     testing::internal::CaptureStdout();
     Velmora::OpenGLShaderSurfaceLightingModels program(&driver(), false, false);
     std::vector<std::string> headers;

@@ -30,8 +30,8 @@ TEST(ShaderStatusReport, MessagesNameTheFailureThenGiveTheLogWithoutItsTrailingL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.message, c.link ? shaderLinkErrorMessage(c.subject, c.log)
-                                    : shaderCompileErrorMessage(c.subject, c.log));
+        EXPECT_EQ(c.message,
+                  c.link ? shaderLinkErrorMessage(c.subject, c.log) : shaderCompileErrorMessage(c.subject, c.log));
     }
 }
 

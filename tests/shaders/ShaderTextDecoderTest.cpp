@@ -93,7 +93,8 @@ TEST(ShaderTextDecoder, Base64StopsAtPaddingOrForeignCharacter)
         const char* text;
         const char* bytes;
     } cases[] = {
-        {"TWFu", "Man"}, {"TWE", "Ma"}, {"TQ", "M"}, {"T", ""}, {"TQ==TWFu", "M"}, {"TWFu*TWFu", "Man"}, {"TW\rFu", "M"},
+        {"TWFu", "Man"},   {"TWE", "Ma"},        {"TQ", "M"},     {"T", ""},
+        {"TQ==TWFu", "M"}, {"TWFu*TWFu", "Man"}, {"TW\rFu", "M"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.bytes, base64Decode(c.text)) << c.text;

@@ -36,7 +36,8 @@ Mesh sphere(int slices, int stacks)
     const auto point = [&](int i, int j, Mesh& mesh) {
         const double theta = 2.0 * pi * i / slices;
         const double phi = pi * j / stacks - pi / 2.0;
-        const float p[3] = {float(std::cos(phi) * std::cos(theta)), float(std::sin(phi)), float(std::cos(phi) * std::sin(theta))};
+        const float p[3]
+            = {float(std::cos(phi) * std::cos(theta)), float(std::sin(phi)), float(std::cos(phi) * std::sin(theta))};
         for (const float c : p) {
             mesh.positions.push_back(c);
             mesh.normals.push_back(c);
@@ -85,7 +86,8 @@ std::size_t distinctSurfaceShades(const Frame& frame)
         for (int x = 0; x < size; ++x) {
             if (!frame.background(x, y)) {
                 const std::uint8_t* p = frame.at(x, y);
-                shades.insert(std::uint32_t(p[0] >> 3) << 10 | std::uint32_t(p[1] >> 3) << 5 | std::uint32_t(p[2] >> 3));
+                shades.insert(std::uint32_t(p[0] >> 3) << 10 | std::uint32_t(p[1] >> 3) << 5
+                              | std::uint32_t(p[2] >> 3));
             }
         }
     }
@@ -164,7 +166,8 @@ protected:
     Frame drawLighting(OpenGLShaderSurfaceLightingModels& program, const SurfaceLightingUniforms& values,
                        bool specular = true)
     {
-        return draw(mesh, false, [&] { EXPECT_EQ(GLenum(GL_NO_ERROR), program.updateUniforms(values)); }, specular);
+        return draw(
+            mesh, false, [&] { EXPECT_EQ(GLenum(GL_NO_ERROR), program.updateUniforms(values)); }, specular);
     }
 
     SurfaceLightingUniforms model(int lightingModel, int orenNayar = 0)
@@ -273,10 +276,18 @@ TEST_F(LightingModels, OutlineColourFogTexturingAndOpacity)
          [](const std::uint8_t* p) { return p[2] > p[0]; }, nullptr},
         {"OpacityScalesAlpha", [](SurfaceLightingUniforms& v) { v.opacity = 0.5f; },
          [&](const std::uint8_t* p) { return near(p[3], 128); }, nullptr},
-        {"DecalShowsTheTexture", [](SurfaceLightingUniforms& v) { v.texturing = 1; v.sphericalMapping = 1; },
+        {"DecalShowsTheTexture",
+         [](SurfaceLightingUniforms& v) {
+             v.texturing = 1;
+             v.sphericalMapping = 1;
+         },
          [](const std::uint8_t* p) { return p[0] < 64; }, [](const std::uint8_t* p) { return p[2] > p[1] + 40; }},
         {"ModulateMultipliesTheColour",
-         [](SurfaceLightingUniforms& v) { v.texturing = 1; v.sphericalMapping = 1; v.environmentMapping = 1; },
+         [](SurfaceLightingUniforms& v) {
+             v.texturing = 1;
+             v.sphericalMapping = 1;
+             v.environmentMapping = 1;
+         },
          [](const std::uint8_t* p) { return p[0] < 64 && p[2] < 64; }, [](const std::uint8_t* p) { return p[1] > 20; }},
     };
     for (const auto& c : cases) {
@@ -335,7 +346,8 @@ TEST_F(LightingModels, TessellationGrowsWithTheLevelAndFollowsTheMetrics)
     OpenGLShaderSurfaceLightingLODModels program(&driver(), false, false);
     ASSERT_TRUE(shader_testing::compiledAndLinked(program));
     const auto drawLOD = [&](const TessellationUniforms& tessellation) {
-        return draw(coarse, true, [&] { EXPECT_EQ(GLenum(GL_NO_ERROR), program.updateUniforms(tessellation, model(1))); });
+        return draw(coarse, true,
+                    [&] { EXPECT_EQ(GLenum(GL_NO_ERROR), program.updateUniforms(tessellation, model(1))); });
     };
 
     TessellationUniforms tessellation;

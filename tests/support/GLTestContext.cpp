@@ -26,15 +26,16 @@ void keepDriverLoadedForLeakReports()
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
             const char* name = info->dlpi_name;
-            if (name != nullptr && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_mesa") != nullptr
-                                    || std::strstr(name, "libglapi") != nullptr))
+            if (name != nullptr
+                && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_mesa") != nullptr
+                    || std::strstr(name, "libglapi") != nullptr))
                 dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
 }
 #else
-void keepDriverLoadedForLeakReports() {}
+void keepDriverLoadedForLeakReports() { }
 #endif
 
 } // namespace
@@ -49,7 +50,8 @@ bool ensureContext(std::string* whyNot)
         // check the display first and fail the test instead.
         Display* display = XOpenDisplay(nullptr);
         if (display == nullptr) {
-            failure = "cannot open X display '" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "'";
+            failure
+                = "cannot open X display '" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "'";
         } else {
             int argc = 1;
             char name[] = "velmora-gl-test";

@@ -56,9 +56,9 @@ std::string contextVersion();
 
 // Fails the test when the context cannot be made: the test scripts always
 // provide a display, so a missing one is a broken set-up, not a skip.
-#define VELMORA_REQUIRE_GL_CONTEXT()                                            \
-    do {                                                                        \
-        std::string velmoraWhyNot;                                              \
-        if (!::testing_gl::ensureContext(&velmoraWhyNot))                       \
-            FAIL() << "no OpenGL context: " << velmoraWhyNot;                   \
+#define VELMORA_REQUIRE_GL_CONTEXT()                                                                                   \
+    do {                                                                                                               \
+        std::string velmoraWhyNot;                                                                                     \
+        if (!::testing_gl::ensureContext(&velmoraWhyNot))                                                              \
+            FAIL() << "no OpenGL context: " << velmoraWhyNot;                                                          \
     } while (false)

@@ -98,8 +98,8 @@ GeneratedMesh sweepTube(const std::vector<PathPoint>& path, float radius, int si
         // The ring lies in the plane bisecting the bend; widening it in the
         // path's plane by the mitre factor keeps the tube's radius at bends.
         const PathPoint tangent = normalized(next[0] - previous[0], next[1] - previous[1]);
-        const PathPoint outgoing = i + 1 < rings ? normalized(path[i + 1][0] - path[i][0], path[i + 1][1] - path[i][1])
-                                                 : tangent;
+        const PathPoint outgoing
+            = i + 1 < rings ? normalized(path[i + 1][0] - path[i][0], path[i + 1][1] - path[i][1]) : tangent;
         const float mitre = 1.0f / std::max(0.5f, tangent[0] * outgoing[0] + tangent[1] * outgoing[1]);
         const PathPoint side = {-tangent[1], tangent[0]};
         for (int j = 0; j < sides; ++j) {
@@ -114,9 +114,8 @@ GeneratedMesh sweepTube(const std::vector<PathPoint>& path, float radius, int si
     const std::uint32_t endCenter = startCenter + 1;
     mesh.positions.push_back({path.back()[0], path.back()[1], 0.0f});
 
-    const auto at = [ringSize](std::size_t ring, std::uint32_t j) {
-        return std::uint32_t(ring) * ringSize + j % ringSize;
-    };
+    const auto at
+        = [ringSize](std::size_t ring, std::uint32_t j) { return std::uint32_t(ring) * ringSize + j % ringSize; };
     mesh.faces.reserve((rings - 1) * ringSize * 2 + 2 * ringSize);
     for (std::size_t i = 0; i + 1 < rings; ++i) {
         for (std::uint32_t j = 0; j < ringSize; ++j) {
@@ -170,12 +169,12 @@ GeneratedMesh coloredSphere(std::array<float, 3> center, float radius, int slice
 {
     GeneratedMesh mesh;
     const auto addVertex = [&](float polar, float azimuth) {
-        const std::array<float, 3> normal = {std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth),
-                                             std::cos(polar)};
+        const std::array<float, 3> normal
+            = {std::sin(polar) * std::cos(azimuth), std::sin(polar) * std::sin(azimuth), std::cos(polar)};
         mesh.positions.push_back(
             {center[0] + radius * normal[0], center[1] + radius * normal[1], center[2] + radius * normal[2]});
-        mesh.colors.push_back({toByte(normal[0] * 0.5f + 0.5f), toByte(normal[1] * 0.5f + 0.5f),
-                               toByte(normal[2] * 0.5f + 0.5f), 255});
+        mesh.colors.push_back(
+            {toByte(normal[0] * 0.5f + 0.5f), toByte(normal[1] * 0.5f + 0.5f), toByte(normal[2] * 0.5f + 0.5f), 255});
     };
     addVertex(0.0f, 0.0f);
     for (int k = 1; k < stacks; ++k)
@@ -228,7 +227,7 @@ PngImage defaultTexture()
 std::string defaultModelListText()
 {
     return std::string("# Models the Model Loader Tests scene loads with -useModelLoaderDescriptor, in order\n")
-        + dragonFileName + "\n" + quadTorusFileName + "\n" + coloredSphereFileName + "\n";
+           + dragonFileName + "\n" + quadTorusFileName + "\n" + coloredSphereFileName + "\n";
 }
 
 bool writeDefaultAssets(const std::string& runDirectory, std::string& error, const DragonParameters& dragon)

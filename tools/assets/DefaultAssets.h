@@ -56,5 +56,4 @@ std::string defaultModelListText();
 
 // Writes Models/ and Textures/ under runDirectory (creating them). False,
 // with the reason, when a file cannot be written.
-bool writeDefaultAssets(const std::string& runDirectory, std::string& error,
-                        const DragonParameters& dragon = {});
+bool writeDefaultAssets(const std::string& runDirectory, std::string& error, const DragonParameters& dragon = {});

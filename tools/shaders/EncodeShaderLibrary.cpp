@@ -92,7 +92,8 @@ int main(int argc, char** argv)
         out << "    },\n";
     }
     out << "};\n\n"
-        << "const std::size_t embeddedShaderEntryCount = sizeof(embeddedShaderEntries) / sizeof(embeddedShaderEntries[0]);\n";
+        << "const std::size_t embeddedShaderEntryCount = sizeof(embeddedShaderEntries) / "
+           "sizeof(embeddedShaderEntries[0]);\n";
 
     std::ofstream output(argv[1], std::ios::binary | std::ios::trunc);
     output << out.str();

@@ -61,7 +61,7 @@ bool splitShaderText(const std::string& text, std::vector<std::string>& chunks, 
         start = end + 1;
         if (line.size() > maxShaderChunkSize) {
             error = "a line of " + std::to_string(line.size()) + " bytes exceeds the chunk limit of "
-                + std::to_string(maxShaderChunkSize);
+                    + std::to_string(maxShaderChunkSize);
             return false;
         }
         if (currentStarted && current.size() + 1 + line.size() > maxShaderChunkSize) {
