@@ -18,6 +18,16 @@ using Vector3f = std::array<float, 3>;
 // so statistics and draws walk the sizes in ascending order every time.
 using ModelArrayMap = std::map<std::uint32_t, std::vector<float>>;
 
+// A run of corners of one primitive size whose meshes all brought normals,
+// or not, and colours, or not: the normal and colour arrays of the size hold
+// values only for the runs that have them, in the same order.
+struct CornerRun {
+    std::size_t corners = 0;
+    bool normals = false;
+    bool colors = false;
+};
+using ModelRunMap = std::map<std::uint32_t, std::vector<CornerRun>>;
+
 // What the Model Loader Tests scene owns and every load adds to. Positions
 // and normals hold 3 floats per face corner, colours 4; normals and colours
 // only of meshes that have them. Never cleared between loads.
@@ -25,6 +35,9 @@ struct ModelArrays {
     ModelArrayMap modelVertices;
     ModelArrayMap modelNormals;
     ModelArrayMap modelColors;
+    // Per size, where each model's corners lie and what they brought, so
+    // that several models keep their own colours and normals.
+    ModelRunMap modelRuns;
     std::int32_t totalFaces = 0;
     std::int32_t totalVertices = 0;
     // Box of the most recent successful load only (node transforms applied).

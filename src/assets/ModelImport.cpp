@@ -39,6 +39,10 @@ void appendMeshFaces(const aiMesh* mesh, ModelArrays& model)
         std::vector<float>& positionArray = model.modelVertices[size];
         std::vector<float>* normalArray = normals != nullptr ? &model.modelNormals[size] : nullptr;
         std::vector<float>* colorArray = colors != nullptr ? &model.modelColors[size] : nullptr;
+        std::vector<CornerRun>& runs = model.modelRuns[size];
+        if (runs.empty() || runs.back().normals != (normalArray != nullptr) || runs.back().colors != (colorArray != nullptr))
+            runs.push_back({0, normalArray != nullptr, colorArray != nullptr});
+        runs.back().corners += size;
         for (unsigned int i = 0; i < size; ++i) {
             const unsigned int index = face.mIndices[i];
             if (colorArray != nullptr) {

@@ -1,5 +1,6 @@
 #include "assets/ModelLoaderDescriptor.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -37,7 +38,14 @@ bool openModelLoaderDescriptor(const std::istream& stream, const std::string& pa
 
 std::vector<std::string> readModelLoaderDescriptor(const std::string& path, const std::string& modelsDirectory)
 {
-    std::ifstream file(path);
+    // A directory opens as a stream on some systems and then reads nothing;
+    // it is no more a model list than a missing file.
+    std::error_code error;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, error))
+        file.open(path);
+    else
+        file.setstate(std::ios::failbit);
     if (!openModelLoaderDescriptor(file, path))
         return {};
     return readModelLoaderDescriptorLines(file, modelsDirectory);

@@ -4,6 +4,8 @@
 #include "gpu/OpenGLDriverInfo.h"
 #include "gpu/SwapInterval.h"
 #include "scenes/SceneKeys.h"
+#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
+#include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -73,6 +75,78 @@ FrameComposition::FrameComposition(SceneKind kind, int screenWidth, int screenHe
     , settings(defaultSceneSettings(kind))
     , capabilities(currentSceneCapabilities(*driverInfo))
 {
+}
+
+void FrameComposition::createShaderPrograms()
+{
+    for (int mode = NO_USE; mode <= CREATE_NORMAL_GEOMETRY; ++mode)
+        surfaceLightingPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingModels(
+            driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+}
+
+void FrameComposition::createLODShaderPrograms()
+{
+    for (int mode = NO_USE; mode <= CREATE_NORMAL_GEOMETRY; ++mode)
+        surfaceLightingLODPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingLODModels(
+            driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+}
+
+void FrameComposition::releaseShaderPrograms()
+{
+    for (auto*& program : surfaceLightingPrograms) {
+        delete program;
+        program = nullptr;
+    }
+    for (auto*& program : surfaceLightingLODPrograms) {
+        delete program;
+        program = nullptr;
+    }
+}
+
+SurfaceLightingUniforms FrameComposition::surfaceUniforms(bool outlinePass) const
+{
+    SurfaceLightingUniforms values;
+    values.lightingModel = settings.currentLightingModel;
+    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
+    values.sceneScaleFactor = 1.0f;
+    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
+    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
+    values.texturing = settings.useTexturing;
+    values.sphericalMapping = settings.useSphericalMapping;
+    values.environmentMapping = 0;
+    values.enforceColor = outlinePass ? 1 : 0;
+    values.blackOrWhite = whiteBackground ? 1 : 0;
+    values.fog = settings.useFog;
+    values.opacity = 1.0f;
+    values.timer = timer;
+    return values;
+}
+
+TessellationUniforms FrameComposition::tessellationUniforms() const
+{
+    TessellationUniforms values;
+    values.LODModel = settings.currentLODModel;
+    values.tessellationAlpha = settings.tessellationAlpha;
+    values.tessellationLevel = settings.tessellationLevel;
+    values.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
+    values.useTrianglePositionAdaptiveTessellationMetric = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
+    values.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
+    values.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
+    return values;
+}
+
+void FrameComposition::bindLightingProgram(const SurfaceLightingUniforms& values, bool full)
+{
+    if (full)
+        glUseProgram(0);
+    surfaceLightingPrograms[settings.currentGeometryShader]->updateUniforms(values);
+}
+
+void FrameComposition::bindLODProgram(const SurfaceLightingUniforms& values, bool full)
+{
+    if (full)
+        glUseProgram(0);
+    surfaceLightingLODPrograms[settings.currentGeometryShader]->updateUniforms(tessellationUniforms(), values);
 }
 
 void FrameComposition::renderScene()

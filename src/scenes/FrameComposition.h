@@ -10,8 +10,14 @@
 #include "gpu/RenderToTextureFBO.h"
 #include "scenes/InformationOverlay.h"
 #include "scenes/SceneSettings.h"
+#include "shaders/SurfaceLightingUniforms.h"
 
 #include <string>
+
+namespace Velmora {
+class OpenGLShaderSurfaceLightingModels;
+class OpenGLShaderSurfaceLightingLODModels;
+} // namespace Velmora
 
 class FrameComposition : public TestInterface {
 public:
@@ -31,6 +37,10 @@ public:
     SceneCapabilities capabilities;
     // Present only when the outline target is available.
     RenderToTextureFBO* highQualityOutlineFBO = nullptr;
+    // Indexed by geometry-shader mode; the LOD programs only where the
+    // driver tessellates.
+    Velmora::OpenGLShaderSurfaceLightingModels* surfaceLightingPrograms[3] = {nullptr, nullptr, nullptr};
+    Velmora::OpenGLShaderSurfaceLightingLODModels* surfaceLightingLODPrograms[3] = {nullptr, nullptr, nullptr};
     // Holds the light angles, the shader timer and the automatic rotation
     // still, so that two frames of the same settings can be compared.
     bool animationHeld = false;
@@ -63,6 +73,19 @@ protected:
     void clearFrame();
     // Deletes the outline target and its record.
     void releaseOutlineTarget();
+
+    // The three programs of each kind, a geometry stage where available.
+    void createShaderPrograms();
+    void createLODShaderPrograms();
+    void releaseShaderPrograms();
+    // The thirteen per-draw values from the settings; the scene adjusts
+    // what differs (scale, texturing, environment mapping).
+    SurfaceLightingUniforms surfaceUniforms(bool outlinePass) const;
+    TessellationUniforms tessellationUniforms() const;
+    // Binds the program of the current geometry-shader mode and sends its
+    // uniforms; full: glUseProgram(0) first.
+    void bindLightingProgram(const SurfaceLightingUniforms& values, bool full);
+    void bindLODProgram(const SurfaceLightingUniforms& values, bool full);
 };
 
 // The six states switched together: GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0,

@@ -9,21 +9,25 @@ std::size_t typeSize(GLenum type)
     return type == GL_DOUBLE ? sizeof(GLdouble) : sizeof(GLfloat);
 }
 
-// One corner in immediate mode: normal, texture coordinate on unit 0, then
-// the position, by value or through pointers into the arrays.
+// One corner in immediate mode: colour, normal, texture coordinate on unit
+// 0, then the position, by value or through pointers into the arrays.
 template <typename T> struct Corner;
 
 template <> struct Corner<GLdouble> {
-    static void byValue(const GLdouble* n, const GLdouble* t, const GLdouble* p)
+    static void byValue(const GLdouble* c, const GLdouble* n, const GLdouble* t, const GLdouble* p)
     {
+        if (c != nullptr)
+            glColor4d(c[0], c[1], c[2], c[3]);
         if (n != nullptr)
             glNormal3d(n[0], n[1], n[2]);
         if (t != nullptr)
             glMultiTexCoord2d(GL_TEXTURE0, t[0], t[1]);
         glVertex3d(p[0], p[1], p[2]);
     }
-    static void byPointer(const GLdouble* n, const GLdouble* t, const GLdouble* p)
+    static void byPointer(const GLdouble* c, const GLdouble* n, const GLdouble* t, const GLdouble* p)
     {
+        if (c != nullptr)
+            glColor4dv(c);
         if (n != nullptr)
             glNormal3dv(n);
         if (t != nullptr)
@@ -33,16 +37,20 @@ template <> struct Corner<GLdouble> {
 };
 
 template <> struct Corner<GLfloat> {
-    static void byValue(const GLfloat* n, const GLfloat* t, const GLfloat* p)
+    static void byValue(const GLfloat* c, const GLfloat* n, const GLfloat* t, const GLfloat* p)
     {
+        if (c != nullptr)
+            glColor4f(c[0], c[1], c[2], c[3]);
         if (n != nullptr)
             glNormal3f(n[0], n[1], n[2]);
         if (t != nullptr)
             glMultiTexCoord2f(GL_TEXTURE0, t[0], t[1]);
         glVertex3f(p[0], p[1], p[2]);
     }
-    static void byPointer(const GLfloat* n, const GLfloat* t, const GLfloat* p)
+    static void byPointer(const GLfloat* c, const GLfloat* n, const GLfloat* t, const GLfloat* p)
     {
+        if (c != nullptr)
+            glColor4fv(c);
         if (n != nullptr)
             glNormal3fv(n);
         if (t != nullptr)
@@ -51,55 +59,91 @@ template <> struct Corner<GLfloat> {
     }
 };
 
+template <typename T> const T* attribute(const void* array, unsigned attributes, unsigned which)
+{
+    return (attributes & which) != 0 ? static_cast<const T*>(array) : nullptr;
+}
+
 template <typename T> void drawImmediateOf(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop)
 {
     const T* positions = static_cast<const T*>(arrays.positions);
-    const T* normals = static_cast<const T*>(arrays.normals);
-    const T* texCoords = static_cast<const T*>(arrays.texCoords);
-    loop([&](GLenum mode, GLint first, GLsizei count) {
+    loop([&](GLenum mode, GLint first, GLsizei count, unsigned attributes) {
+        const T* colors = attribute<T>(arrays.colors, attributes, ColorAttribute);
+        const T* normals = attribute<T>(arrays.normals, attributes, NormalAttribute);
+        const T* texCoords = attribute<T>(arrays.texCoords, attributes, TexCoordAttribute);
         glBegin(mode);
-        for (GLint c = first; c < first + count; ++c) {
-            const std::size_t i = static_cast<std::size_t>(c);
+        for (GLint corner = first; corner < first + count; ++corner) {
+            const std::size_t i = static_cast<std::size_t>(corner);
+            const T* c = colors != nullptr ? colors + 4 * i : nullptr;
             const T* n = normals != nullptr ? normals + 3 * i : nullptr;
             const T* t = texCoords != nullptr ? texCoords + 2 * i : nullptr;
             if (byPointer)
-                Corner<T>::byPointer(n, t, positions + 3 * i);
+                Corner<T>::byPointer(c, n, t, positions + 3 * i);
             else
-                Corner<T>::byValue(n, t, positions + 3 * i);
+                Corner<T>::byValue(c, n, t, positions + 3 * i);
         }
         glEnd();
     });
 }
 
-// Client arrays from pointers (vertex arrays) or buffer offsets (buffer
-// objects), the draws, then the arrays switched off again.
-void drawClientArrays(GLenum type, const void* positions, const void* normals, const void* texCoords,
-                      const DrawLoop& loop, const GLuint buffers[3])
+// One optional client array: where its data is (a pointer, or an offset in
+// its buffer) and how it is switched.
+struct ClientArray {
+    GLenum state;
+    unsigned attribute;
+    const void* data;
+    GLuint buffer;
+};
+
+void setPointer(const ClientArray& array, GLenum type)
+{
+    if (array.buffer != 0)
+        glBindBuffer(GL_ARRAY_BUFFER, array.buffer);
+    switch (array.state) {
+    case GL_TEXTURE_COORD_ARRAY:
+        glTexCoordPointer(2, type, 0, array.data);
+        break;
+    case GL_NORMAL_ARRAY:
+        glNormalPointer(type, 0, array.data);
+        break;
+    case GL_COLOR_ARRAY:
+        glColorPointer(4, type, 0, array.data);
+        break;
+    default:
+        glVertexPointer(3, type, 0, array.data);
+        break;
+    }
+}
+
+// Client arrays from pointers (vertex arrays) or buffers (buffer objects);
+// each draw switches the optional arrays it uses on and the others off.
+void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const ClientArray& positions,
+                      const DrawLoop& loop)
 {
     glClientActiveTexture(GL_TEXTURE0);
-    if (texCoords != nullptr || buffers[2] != 0) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        if (buffers[2] != 0)
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[2]);
-        glTexCoordPointer(2, type, 0, texCoords);
-    }
-    if (normals != nullptr || buffers[1] != 0) {
-        glEnableClientState(GL_NORMAL_ARRAY);
-        if (buffers[1] != 0)
-            glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
-        glNormalPointer(type, 0, normals);
+    bool present[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        present[i] = optional[i].data != nullptr || optional[i].buffer != 0;
+        if (present[i])
+            setPointer(optional[i], type);
     }
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (buffers[0] != 0)
-        glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
-    glVertexPointer(3, type, 0, positions);
+    setPointer(positions, type);
 
-    loop([](GLenum mode, GLint first, GLsizei count) { glDrawArrays(mode, first, count); });
+    loop([&](GLenum mode, GLint first, GLsizei count, unsigned attributes) {
+        for (int i = 0; i < 3; ++i) {
+            if (present[i] && (attributes & optional[i].attribute) != 0)
+                glEnableClientState(optional[i].state);
+            else
+                glDisableClientState(optional[i].state);
+        }
+        glDrawArrays(mode, first, count);
+    });
 
-    if (buffers[0] != 0)
+    if (positions.buffer != 0)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
+    for (const ClientArray& array : optional)
+        glDisableClientState(array.state);
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
@@ -123,8 +167,12 @@ void GeometryCache::drawImmediate(const GeometryArrays& arrays, bool byPointer, 
 
 void GeometryCache::drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop) const
 {
-    const GLuint noBuffers[3] = {0, 0, 0};
-    drawClientArrays(arrays.type, arrays.positions, arrays.normals, arrays.texCoords, loop, noBuffers);
+    const ClientArray optional[3] = {
+        {GL_TEXTURE_COORD_ARRAY, TexCoordAttribute, arrays.texCoords, 0},
+        {GL_NORMAL_ARRAY, NormalAttribute, arrays.normals, 0},
+        {GL_COLOR_ARRAY, ColorAttribute, arrays.colors, 0},
+    };
+    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, arrays.positions, 0}, loop);
 }
 
 GLuint& GeometryCache::listName(ListPass pass)
@@ -184,6 +232,7 @@ bool GeometryCache::createBuffers(const GeometryArrays& arrays)
         {&positionBuffer, arrays.positions, 3},
         {&normalBuffer, arrays.normals, 3},
         {&texCoordBuffer, arrays.texCoords, 2},
+        {&colorBuffer, arrays.colors, 4},
     };
     for (const auto& upload : uploads) {
         if (upload.data == nullptr)
@@ -208,13 +257,17 @@ bool GeometryCache::hasBuffers() const
 
 void GeometryCache::drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop) const
 {
-    const GLuint buffers[3] = {positionBuffer, normalBuffer, texCoordBuffer};
-    drawClientArrays(arrays.type, nullptr, nullptr, nullptr, loop, buffers);
+    const ClientArray optional[3] = {
+        {GL_TEXTURE_COORD_ARRAY, TexCoordAttribute, nullptr, texCoordBuffer},
+        {GL_NORMAL_ARRAY, NormalAttribute, nullptr, normalBuffer},
+        {GL_COLOR_ARRAY, ColorAttribute, nullptr, colorBuffer},
+    };
+    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, nullptr, positionBuffer}, loop);
 }
 
 void GeometryCache::deleteBuffers()
 {
-    for (GLuint* name : {&texCoordBuffer, &normalBuffer, &positionBuffer}) {
+    for (GLuint* name : {&colorBuffer, &texCoordBuffer, &normalBuffer, &positionBuffer}) {
         if (*name != 0 && glIsBuffer(*name))
             glDeleteBuffers(1, name);
         *name = 0;

@@ -11,17 +11,22 @@
 #include <functional>
 
 // The arrays of one scene as the driver reads them: positions (3 per
-// corner), normals (3) and texture coordinates (2), all of one type.
+// corner), normals (3), texture coordinates (2) and colours (4), all of one
+// type.
 struct GeometryArrays {
     GLenum type = GL_DOUBLE; // GL_DOUBLE or GL_FLOAT
     const void* positions = nullptr;
     const void* normals = nullptr; // optional
     const void* texCoords = nullptr; // optional
+    const void* colors = nullptr; // optional
     std::size_t cornerCount = 0;
 };
 
-// Draws corners [first, first + count) as mode.
-using DrawRange = std::function<void(GLenum mode, GLint first, GLsizei count)>;
+// Which of the optional arrays a draw uses (where the arrays exist).
+enum CornerAttribute : unsigned { NormalAttribute = 1, TexCoordAttribute = 2, ColorAttribute = 4, AllAttributes = 7 };
+
+// Draws corners [first, first + count) as mode with the given attributes.
+using DrawRange = std::function<void(GLenum mode, GLint first, GLsizei count, unsigned attributes)>;
 // The scene's loop over its draws, calling the range drawer once per draw.
 using DrawLoop = std::function<void(const DrawRange& draw)>;
 
@@ -41,12 +46,12 @@ public:
     void callList(ListPass pass) const;
     void deleteLists();
 
-    // Uploads positions, normals and texture coordinates, in that order;
+    // Uploads positions, normals, texture coordinates and colours, in order;
     // false, with the buffers deleted, when the driver ran out of memory.
     bool createBuffers(const GeometryArrays& arrays);
     bool hasBuffers() const;
     void drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop) const;
-    // Texture-coordinate, normal and position buffers, in that order.
+    // Colour, texture-coordinate, normal and position buffers, in that order.
     void deleteBuffers();
 
     // The normal pass's list name; a scene generates it at construction.
@@ -55,6 +60,7 @@ public:
     GLuint positionBuffer = 0;
     GLuint normalBuffer = 0;
     GLuint texCoordBuffer = 0;
+    GLuint colorBuffer = 0;
 
 private:
     GLuint& listName(ListPass pass);

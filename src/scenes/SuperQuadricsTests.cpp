@@ -3,8 +3,6 @@
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/DefaultFileNames.h"
 #include "scenes/SceneTexture.h"
-#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
-#include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
 #include <iostream>
 #include <new>
@@ -52,15 +50,9 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, const 
     glFogf(GL_FOG_DENSITY, 0.015f);
     initLighting();
 
-    const bool geometry = capabilities.geometryShaders;
-    for (int mode = 0; mode < 3; ++mode)
-        surfaceLightingPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingModels(
-            driverInfo, geometry && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
-    if (capabilities.tessellation) {
-        for (int mode = 0; mode < 3; ++mode)
-            surfaceLightingLODPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingLODModels(
-                driverInfo, geometry && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
-    }
+    createShaderPrograms();
+    if (capabilities.tessellation)
+        createLODShaderPrograms();
 
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
 
@@ -133,57 +125,6 @@ GeometryArrays SuperQuadricsTests::arrays() const
     return view;
 }
 
-void SuperQuadricsTests::bindLightingProgram(bool outlinePass, bool full)
-{
-    if (full)
-        glUseProgram(0);
-    SurfaceLightingUniforms values;
-    values.lightingModel = settings.currentLightingModel;
-    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
-    values.sceneScaleFactor = 1.0f;
-    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
-    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
-    values.texturing = settings.useTexturing;
-    values.sphericalMapping = settings.useSphericalMapping;
-    values.environmentMapping = 0;
-    values.enforceColor = outlinePass ? 1 : 0;
-    values.blackOrWhite = whiteBackground ? 1 : 0;
-    values.fog = settings.useFog;
-    values.opacity = 1.0f;
-    values.timer = timer;
-    surfaceLightingPrograms[settings.currentGeometryShader]->updateUniforms(values);
-}
-
-void SuperQuadricsTests::bindLODProgram(bool outlinePass, bool full)
-{
-    if (full)
-        glUseProgram(0);
-    TessellationUniforms tessellation;
-    tessellation.LODModel = settings.currentLODModel;
-    tessellation.tessellationAlpha = settings.tessellationAlpha;
-    tessellation.tessellationLevel = settings.tessellationLevel;
-    tessellation.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
-    tessellation.useTrianglePositionAdaptiveTessellationMetric
-        = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
-    tessellation.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
-    tessellation.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
-    SurfaceLightingUniforms values;
-    values.lightingModel = settings.currentLightingModel;
-    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
-    values.sceneScaleFactor = 1.0f;
-    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
-    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
-    values.texturing = settings.useTexturing;
-    values.sphericalMapping = settings.useSphericalMapping;
-    values.environmentMapping = 0;
-    values.enforceColor = outlinePass ? 1 : 0;
-    values.blackOrWhite = whiteBackground ? 1 : 0;
-    values.fog = settings.useFog;
-    values.opacity = 1.0f;
-    values.timer = timer;
-    surfaceLightingLODPrograms[settings.currentGeometryShader]->updateUniforms(tessellation, values);
-}
-
 void SuperQuadricsTests::drawShapes(bool outlinePass)
 {
     const bool fixedPipeline = settings.currentLightingModel == FIXED_PIPELINE;
@@ -208,9 +149,9 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
             timer += 0.01f;
         if (tessellationActive(settings, capabilities)) {
             glPatchParameteri(GL_PATCH_VERTICES, 3);
-            bindLODProgram(outlinePass, false);
+            bindLODProgram(surfaceUniforms(outlinePass), false);
         } else {
-            bindLightingProgram(outlinePass, false);
+            bindLightingProgram(surfaceUniforms(outlinePass), false);
         }
     }
 
@@ -266,10 +207,10 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, const Draw
                 }
                 const bool asTriangles = !tessellate || staysTriangles(shape);
                 if (tessellate && asTriangles)
-                    bindLightingProgram(outlinePass, true);
-                draw(asTriangles ? GL_TRIANGLES : GL_PATCHES, first, count);
+                    bindLightingProgram(surfaceUniforms(outlinePass), true);
+                draw(asTriangles ? GL_TRIANGLES : GL_PATCHES, first, count, AllAttributes);
                 if (tessellate && asTriangles)
-                    bindLODProgram(outlinePass, true);
+                    bindLODProgram(surfaceUniforms(outlinePass), true);
                 glPopMatrix();
                 first += count;
             }
@@ -406,14 +347,7 @@ void SuperQuadricsTests::deleteBufferObjects()
 
 void SuperQuadricsTests::closeFunc()
 {
-    for (auto*& program : surfaceLightingPrograms) {
-        delete program;
-        program = nullptr;
-    }
-    for (auto*& program : surfaceLightingLODPrograms) {
-        delete program;
-        program = nullptr;
-    }
+    releaseShaderPrograms();
     releaseOutlineTarget();
     cache.deleteLists();
     deleteBufferObjects();

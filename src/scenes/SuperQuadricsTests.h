@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-namespace Velmora {
-class OpenGLShaderSurfaceLightingModels;
-class OpenGLShaderSurfaceLightingLODModels;
-} // namespace Velmora
-
 class SuperQuadricsTests : public FrameComposition {
 public:
     SuperQuadricsTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
@@ -25,10 +20,6 @@ public:
 
     void closeFunc() override;
 
-    // Indexed by geometry-shader mode; the LOD programs only where the
-    // driver tessellates.
-    Velmora::OpenGLShaderSurfaceLightingModels* surfaceLightingPrograms[3] = {nullptr, nullptr, nullptr};
-    Velmora::OpenGLShaderSurfaceLightingLODModels* surfaceLightingLODPrograms[3] = {nullptr, nullptr, nullptr};
     std::vector<double> vertices;
     std::vector<double> normals;
     std::vector<double> texCoords;
@@ -61,8 +52,6 @@ private:
     bool buildShapesFor(const SuperQuadricShapeSet& set, int method, bool colourPass);
     void releaseShapeArrays();
 
-    void bindLightingProgram(bool outlinePass, bool full);
-    void bindLODProgram(bool outlinePass, bool full);
     GeometryArrays arrays() const;
     // The shape loop: grid place, colour, primitive and tessellation switch.
     void shapeLoop(bool colourPass, bool outlinePass, const DrawRange& draw);

@@ -3,6 +3,7 @@
 #include "shell/CommandLine.h"
 #include "app/TestInterface.h"
 #include "platform/Platform.h"
+#include "scenes/ModelLoaderTests.h"
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
 
@@ -59,10 +60,9 @@ TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, b
 {
     if (currentTest == 2)
         return new SuperQuadricsTests(screenWidth, screenHeight, texturesDirectory, textureFileName, useMultisample);
-    // Test 3 starts the cube scene until its own scene exists.
-    (void)modelsDirectory;
-    (void)modelFileName;
-    (void)modelLoaderDescriptorFileName;
+    if (currentTest == 3)
+        return new ModelLoaderTests(screenWidth, screenHeight, texturesDirectory, textureFileName, modelsDirectory,
+                                    modelFileName, modelLoaderDescriptorFileName, useMultisample);
     return new VBOTests(screenWidth, screenHeight, useMultisample);
 }
 

@@ -1,0 +1,362 @@
+#include "scenes/ModelLoaderTests.h"
+
+#include "assets/ModelImport.h"
+#include "assets/ModelLoaderDescriptor.h"
+#include "gpu/OpenGLDriverInfo.h"
+#include "scenes/SceneTexture.h"
+
+#include <iostream>
+
+namespace {
+
+const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const GLfloat modelColour[4] = {0.75f, 0.005f, 0.25f, 1.0f};
+
+GLenum primitiveMode(std::uint32_t size)
+{
+    switch (size) {
+    case 1:
+        return GL_POINTS;
+    case 2:
+        return GL_LINES;
+    case 3:
+        return GL_TRIANGLES;
+    default:
+        return GL_POLYGON;
+    }
+}
+
+} // namespace
+
+ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+                                   const std::string& textureFileName, const std::string& modelsDirectory,
+                                   const std::string& modelFileName,
+                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample)
+    : FrameComposition(SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
+                       modelsDirectory, modelFileName, modelLoaderDescriptorFileName, useMultisample)
+{
+    cache.displayList = glGenLists(1);
+    glFogi(GL_FOG_MODE, GL_EXP2);
+    glFogf(GL_FOG_DENSITY, 0.015f);
+    setupLighting();
+    createShaderPrograms();
+    if (capabilities.tessellation)
+        createLODShaderPrograms();
+    prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
+    loadModels();
+
+    if (capabilities.environmentTarget) {
+        environmentMappingFBO = new RenderToTextureFBO();
+        environmentMappingFBO->useDepthRenderbuffer = true;
+        if (capabilities.outlineTarget) {
+            highQualityOutlineFBO = new RenderToTextureFBO();
+            highQualityOutlineFBO->useDepthStencilRenderbuffer = true;
+        }
+    }
+    clearFrame();
+}
+
+void ModelLoaderTests::setupLighting()
+{
+    glShadeModel(settings.useGouraudShading ? GL_SMOOTH : GL_FLAT);
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const GLfloat w = settings.usePositionalLights ? 1.0f : 0.0f;
+    const GLfloat positions[2][4] = {{2.0f, 2.0f, -2.0f, w}, {-2.0f, -2.0f, 2.0f, w}};
+    const GLenum lights[2] = {GL_LIGHT0, GL_LIGHT1};
+    for (int i = 0; i < 2; ++i) {
+        glLightfv(lights[i], GL_AMBIENT, ambient);
+        glLightfv(lights[i], GL_DIFFUSE, white);
+        glLightfv(lights[i], GL_SPECULAR, white);
+        glLightfv(lights[i], GL_POSITION, positions[i]);
+        glLightf(lights[i], GL_CONSTANT_ATTENUATION, 1.0f);
+        glLightf(lights[i], GL_LINEAR_ATTENUATION, 0.5f);
+        glLightf(lights[i], GL_QUADRATIC_ATTENUATION, 0.25f);
+    }
+    const GLfloat modelAmbient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    enableLightingGroup();
+    if (settings.useColoredObjects) {
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, white);
+        glMaterialf(GL_FRONT, GL_SHININESS, 25.0f);
+    } else {
+        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        glMaterialfv(GL_FRONT, GL_SPECULAR, none);
+        glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
+    }
+}
+
+void ModelLoaderTests::loadModels()
+{
+    ::loadModels(modelsDirectory, modelFileName, modelLoaderDescriptorFileName, [this](const std::string& path) {
+        loadModel(path, model, [] { glFrontFace(GL_CCW); });
+    });
+    geometry = flattenModelArrays(model);
+    // The draws read the flattened copy only; the per-size arrays have
+    // served the statistics and need not stay in memory twice.
+    ModelArrayMap().swap(model.modelVertices);
+    ModelArrayMap().swap(model.modelNormals);
+    ModelArrayMap().swap(model.modelColors);
+}
+
+bool ModelLoaderTests::tessellationInUse() const
+{
+    return tessellationActive(settings, capabilities);
+}
+
+GeometryArrays ModelLoaderTests::arrays() const
+{
+    GeometryArrays view;
+    view.type = GL_FLOAT;
+    view.positions = geometry.positions.data();
+    view.normals = geometry.normals.empty() ? nullptr : geometry.normals.data();
+    view.colors = geometry.colors.empty() ? nullptr : geometry.colors.data();
+    view.cornerCount = geometry.cornerCount();
+    return view;
+}
+
+void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
+{
+    const bool tessellate = tessellationInUse();
+    std::uint32_t patchSize = 0;
+    for (const ModelDrawRun& run : geometry.runs) {
+        unsigned attributes = run.normals ? NormalAttribute : 0u;
+        // The outline keeps the colour the frame set for it.
+        if (run.colors && !outlinePass)
+            attributes |= ColorAttribute;
+        const GLint first = static_cast<GLint>(run.firstCorner);
+        const GLsizei corners = static_cast<GLsizei>(run.corners);
+        if (tessellate) {
+            if (run.size != patchSize) {
+                glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(run.size));
+                patchSize = run.size;
+            }
+            draw(GL_PATCHES, first, corners, attributes);
+        } else if (run.size >= 4) {
+            // One polygon per face: a single GL_POLYGON over the whole run
+            // would join every face's corners into one polygon.
+            const GLsizei size = static_cast<GLsizei>(run.size);
+            for (GLsizei corner = 0; corner + size <= corners; corner += size)
+                draw(GL_POLYGON, first + corner, size, attributes);
+        } else {
+            draw(primitiveMode(run.size), first, corners, attributes);
+        }
+    }
+}
+
+void ModelLoaderTests::drawSceneObjects(bool environmentPass, bool outlinePass)
+{
+    drawModel(environmentPass, outlinePass);
+}
+
+void ModelLoaderTests::applySceneCamera()
+{
+    const double k = static_cast<double>(model.modelScale);
+    glScaled(k, k, k);
+    glTranslated(cameraPanX / k, cameraPanY / k, -cameraZoom / k);
+    glRotated(-cameraAngleX, 1.0, 0.0, 0.0);
+    glRotated(cameraAngleY, 0.0, 1.0, 0.0);
+    glTranslated(-static_cast<double>(model.modelCenter[0]), -static_cast<double>(model.modelCenter[1]),
+                 -static_cast<double>(model.modelCenter[2]));
+}
+
+void ModelLoaderTests::applyCulling()
+{
+    if (!wireframe && settings.useBackFaceCulling) {
+        glFrontFace(GL_CCW);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+}
+
+void ModelLoaderTests::drawEnvironmentPassIfEnabled()
+{
+    if (environmentMappingFBO == nullptr || environmentMappingFBO->frameBuffer == 0
+        || !settings.useEnvironmentMapping)
+        return;
+    disableMultisampling(useMultisample, driverInfo->isNvidia);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, environmentMappingFBO->frameBuffer);
+    glPushAttrib(GL_VIEWPORT_BIT);
+    glViewport(0, 0, environmentMappingFBO->width, environmentMappingFBO->height);
+    drawScenePass(true);
+    glPopAttrib();
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    enableMultisampling(useMultisample, driverInfo->isNvidia);
+}
+
+void ModelLoaderTests::createOffscreenTargets(int width, int height)
+{
+    if (environmentMappingFBO == nullptr)
+        return;
+    std::cout << "Environment Mapping FBO Render-to-texture ratioFactor: " << 1 << std::endl;
+    deleteFrameBufferObject(*environmentMappingFBO);
+    createFrameBufferObject(*environmentMappingFBO, width, height);
+    if (capabilities.outlineTarget)
+        createOutlineTarget(width, height);
+}
+
+OverlayStatistics ModelLoaderTests::overlayStatistics() const
+{
+    OverlayStatistics statistics;
+    statistics.totalFaces = model.totalFaces;
+    statistics.totalVertices = model.totalVertices;
+    statistics.videoMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
+    return statistics;
+}
+
+void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
+{
+    const bool fixedPipeline = settings.currentLightingModel == FIXED_PIPELINE;
+    const bool texturing = settings.useTexturing && !environmentPass;
+    const bool textureGeneration =
+        texturing && (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline;
+    if (texturing) {
+        if (environmentMappingFBO != nullptr && settings.useEnvironmentMapping) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, environmentMappingFBO->texture);
+        } else {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
+            glBindTexture(GL_TEXTURE_2D, textureID);
+        }
+        if (textureGeneration) {
+            glEnable(GL_TEXTURE_GEN_S);
+            glEnable(GL_TEXTURE_GEN_T);
+        }
+        glEnable(GL_TEXTURE_2D);
+    } else {
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (driverInfo->isAMDATI)
+        enableLightingGroup();
+
+    if (!fixedPipeline) {
+        if (!animationHeld)
+            timer += 0.01f;
+        SurfaceLightingUniforms values = surfaceUniforms(outlinePass);
+        values.sceneScaleFactor = model.modelScale >= 1.0f ? model.modelScale : 1.0f;
+        values.texturing = texturing ? 1 : 0;
+        values.environmentMapping = settings.useEnvironmentMapping;
+        if (capabilities.tessellation && settings.useLOD)
+            bindLODProgram(values, false);
+        else
+            bindLightingProgram(values, false);
+    }
+    if (!outlinePass)
+        glColor4fv(settings.useColoredObjects ? modelColour : white);
+
+    switch (settings.currentVBOTest) {
+    case USE_NO_CACHING_METHOD_1:
+    case USE_NO_CACHING_METHOD_2:
+        drawModelImmediate(false, outlinePass);
+        break;
+    case USE_VERTEX_ARRAYS:
+        drawModelVertexArrays(outlinePass);
+        break;
+    case USE_DISPLAY_LISTS:
+        drawModelDisplayList(outlinePass);
+        break;
+    default:
+        drawModelVBOs(outlinePass);
+        break;
+    }
+
+    if (!fixedPipeline)
+        glUseProgram(0);
+    if (driverInfo->isAMDATI)
+        disableLightingGroup();
+    if (settings.useTexturing) {
+        if ((settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline) {
+            glDisable(GL_TEXTURE_GEN_S);
+            glDisable(GL_TEXTURE_GEN_T);
+        }
+        glDisable(GL_TEXTURE_2D);
+    }
+}
+
+void ModelLoaderTests::rebuildModelCaches(int method, bool outlinePass)
+{
+    settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
+    cache.deleteLists();
+    releaseModelBuffers();
+    if (method == USE_VBOS)
+        buildModelBuffers();
+    else if (method == USE_DISPLAY_LISTS)
+        cache.compileList(outlinePass ? ListPass::Outline : ListPass::Normal, arrays(),
+                          [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+    settings.rebuildGeometry = false;
+    settings.framesSinceRebuild = 0;
+}
+
+void ModelLoaderTests::drawModelImmediate(bool compiling, bool outlinePass)
+{
+    if (settings.rebuildGeometry && !compiling)
+        rebuildModelCaches(settings.currentVBOTest, outlinePass);
+    cache.drawImmediate(arrays(), settings.currentVBOTest != USE_NO_CACHING_METHOD_1 || compiling,
+                        [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+}
+
+void ModelLoaderTests::drawModelVertexArrays(bool outlinePass)
+{
+    if (settings.rebuildGeometry)
+        rebuildModelCaches(USE_VERTEX_ARRAYS, outlinePass);
+    cache.drawVertexArrays(arrays(), [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+}
+
+void ModelLoaderTests::drawModelDisplayList(bool outlinePass)
+{
+    if (settings.rebuildGeometry)
+        rebuildModelCaches(USE_DISPLAY_LISTS, outlinePass);
+    // The outline pass replays a list of its own, made without the models'
+    // colours, so the outline keeps its colour.
+    const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
+    if (!cache.hasList(pass))
+        cache.compileList(pass, arrays(), [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+    cache.callList(pass);
+}
+
+void ModelLoaderTests::drawModelVBOs(bool outlinePass)
+{
+    if (settings.rebuildGeometry)
+        rebuildModelCaches(USE_VBOS, outlinePass);
+    else if (!cache.hasBuffers())
+        buildModelBuffers();
+    if (!cache.hasBuffers())
+        return;
+    cache.drawBufferObjects(arrays(), [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+}
+
+bool ModelLoaderTests::buildModelBuffers()
+{
+    if (geometry.positions.empty())
+        return false;
+    return cache.createBuffers(arrays());
+}
+
+void ModelLoaderTests::releaseModelBuffers()
+{
+    cache.deleteBuffers();
+}
+
+void ModelLoaderTests::closeFunc()
+{
+    releaseShaderPrograms();
+    if (environmentMappingFBO != nullptr) {
+        deleteFrameBufferObject(*environmentMappingFBO);
+        delete environmentMappingFBO;
+        environmentMappingFBO = nullptr;
+    }
+    releaseOutlineTarget();
+    cache.deleteLists();
+    releaseModelBuffers();
+    if (textureID != 0) {
+        glDeleteTextures(1, &textureID);
+        textureID = 0;
+    }
+    geometry = ModelGeometry();
+    releaseCommonResources();
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Test 3, "Model Loader Tests", the program's default: one or more models
+// read from disk, centred and scaled, drawn through one of five caching
+// methods with the fixed pipeline or a surface lighting program, with
+// texturing, spherical and environment mapping.
+
+#include "assets/ModelArrays.h"
+#include "scenes/FrameComposition.h"
+#include "scenes/GeometryCache.h"
+#include "scenes/ModelGeometry.h"
+
+#include <string>
+
+class ModelLoaderTests : public FrameComposition {
+public:
+    ModelLoaderTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+                     const std::string& textureFileName, const std::string& modelsDirectory,
+                     const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
+                     bool useMultisample);
+    ~ModelLoaderTests() override = default;
+
+    void closeFunc() override;
+
+    // What the imports brought (statistics, box, centre, scale); the draw
+    // arrays are flattened from it once the models are loaded.
+    ModelArrays model;
+    ModelGeometry geometry;
+    GeometryCache cache;
+    // Present only when framebuffer objects are available.
+    RenderToTextureFBO* environmentMappingFBO = nullptr;
+
+protected:
+    void drawSceneObjects(bool environmentPass, bool outlinePass) override;
+    void applySceneCamera() override;
+    void applyCulling() override;
+    void drawEnvironmentPassIfEnabled() override;
+    void createOffscreenTargets(int width, int height) override;
+    OverlayStatistics overlayStatistics() const override;
+
+private:
+    void setupLighting();
+    void loadModels();
+    void drawModel(bool environmentPass, bool outlinePass);
+    void drawModelImmediate(bool compiling, bool outlinePass);
+    void drawModelVertexArrays(bool outlinePass);
+    void drawModelDisplayList(bool outlinePass);
+    void drawModelVBOs(bool outlinePass);
+    void rebuildModelCaches(int method, bool outlinePass);
+    bool buildModelBuffers();
+    void releaseModelBuffers();
+
+    bool tessellationInUse() const;
+    GeometryArrays arrays() const;
+    // Every run of every size: its primitive mode, one draw per polygon for
+    // sizes of four or more, patches of the size while tessellating. The
+    // outline pass draws without the models' own colours.
+    void runLoop(bool outlinePass, const DrawRange& draw) const;
+};
