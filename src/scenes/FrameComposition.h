@@ -62,6 +62,8 @@ protected:
     // The scene pass: off-screen set-up for the high-quality outline, clear,
     // lights, camera, fog, the draw (with the stencil outline when on).
     void drawScenePass(bool environmentPass);
+    // The fixed-function lights, light model and material at construction.
+    void setupLighting();
     // Per-frame shade model, material and (animated) light positions.
     void updateLighting();
     // The whole-window textured quad that shows an off-screen result.

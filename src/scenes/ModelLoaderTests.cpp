@@ -56,38 +56,6 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std:
     clearFrame();
 }
 
-void ModelLoaderTests::setupLighting()
-{
-    glShadeModel(settings.useGouraudShading ? GL_SMOOTH : GL_FLAT);
-    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat w = settings.usePositionalLights ? 1.0f : 0.0f;
-    const GLfloat positions[2][4] = {{2.0f, 2.0f, -2.0f, w}, {-2.0f, -2.0f, 2.0f, w}};
-    const GLenum lights[2] = {GL_LIGHT0, GL_LIGHT1};
-    for (int i = 0; i < 2; ++i) {
-        glLightfv(lights[i], GL_AMBIENT, ambient);
-        glLightfv(lights[i], GL_DIFFUSE, white);
-        glLightfv(lights[i], GL_SPECULAR, white);
-        glLightfv(lights[i], GL_POSITION, positions[i]);
-        glLightf(lights[i], GL_CONSTANT_ATTENUATION, 1.0f);
-        glLightf(lights[i], GL_LINEAR_ATTENUATION, 0.5f);
-        glLightf(lights[i], GL_QUADRATIC_ATTENUATION, 0.25f);
-    }
-    const GLfloat modelAmbient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    enableLightingGroup();
-    if (settings.useColoredObjects) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, white);
-        glMaterialf(GL_FRONT, GL_SHININESS, 25.0f);
-    } else {
-        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glMaterialfv(GL_FRONT, GL_SPECULAR, none);
-        glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
-    }
-}
-
 void ModelLoaderTests::loadModels()
 {
     ::loadModels(modelsDirectory, modelFileName, modelLoaderDescriptorFileName, [this](const std::string& path) {

@@ -38,7 +38,6 @@ protected:
     OverlayStatistics overlayStatistics() const override;
 
 private:
-    void setupLighting();
     void loadModels();
     void drawModel(bool environmentPass, bool outlinePass);
     void drawModelImmediate(bool compiling, bool outlinePass);

@@ -35,7 +35,6 @@ protected:
     OverlayStatistics overlayStatistics() const override;
 
 private:
-    void initLighting();
     void drawShapes(bool outlinePass);
     void drawImmediate(bool compilingList, bool colourPass);
     void drawVertexArrays(bool colourPass);
