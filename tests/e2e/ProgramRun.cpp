@@ -99,8 +99,6 @@ std::string ProgramRun::errors()
     return err;
 }
 
-namespace {
-
 std::size_t occurrences(const std::string& text, const std::string& piece)
 {
     std::size_t count = 0;
@@ -108,8 +106,6 @@ std::size_t occurrences(const std::string& text, const std::string& piece)
         ++count;
     return count;
 }
-
-} // namespace
 
 bool ProgramRun::waitForOutput(const std::string& text, std::chrono::seconds timeout)
 {

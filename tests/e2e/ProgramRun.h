@@ -71,6 +71,9 @@ private:
     std::string problem;
 };
 
+// How many times piece occurs in text, overlapping occurrences included.
+std::size_t occurrences(const std::string& text, const std::string& piece);
+
 // Runs a shell command; its standard output, trimmed of the final newline.
 std::string runCommand(const std::string& command, int* status = nullptr);
 

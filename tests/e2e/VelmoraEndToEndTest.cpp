@@ -78,14 +78,6 @@ std::string runLengths(const std::string& letters)
     return text;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& piece)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
-
 // Each test gets its own X server, so nothing else shares its screen or its
 // keyboard focus, and an empty working directory, so anything the program
 // writes there shows up.
