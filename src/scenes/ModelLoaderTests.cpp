@@ -120,6 +120,12 @@ GeometryArrays ModelLoaderTests::arrays() const
 void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
 {
     const bool tessellate = tessellationInUse();
+    // A geometry stage takes triangles only: it refuses GL_POLYGON, where a
+    // fan gives the same triangles of a convex face, and points and lines,
+    // which it cannot draw at all.
+    const bool geometryStage = settings.currentLightingModel != FIXED_PIPELINE
+                               && settings.currentGeometryShader != NO_USE && capabilities.geometryShaders;
+    const GLenum faceMode = geometryStage ? GL_TRIANGLE_FAN : GL_POLYGON;
     std::uint32_t patchSize = 0;
     // The runs without colours of their own come first: a run's colours
     // stay current after its last corner and would paint any run without
@@ -129,6 +135,8 @@ void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
         for (const ModelDrawRun& run : geometry.runs) {
             // The outline keeps the colour the frame set for it.
             if ((run.colors && !outlinePass) != ownColours)
+                continue;
+            if (geometryStage && !tessellate && run.size < 3)
                 continue;
             unsigned attributes = run.normals ? NormalAttribute : 0u;
             if (ownColours)
@@ -146,7 +154,7 @@ void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
                 // would join every face's corners into one polygon.
                 const GLsizei size = static_cast<GLsizei>(run.size);
                 for (GLsizei corner = 0; corner + size <= corners; corner += size)
-                    draw(GL_POLYGON, first + corner, size, attributes);
+                    draw(faceMode, first + corner, size, attributes);
             } else {
                 draw(primitiveMode(run.size), first, corners, attributes);
             }
