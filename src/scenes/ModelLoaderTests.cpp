@@ -88,28 +88,44 @@ GeometryArrays ModelLoaderTests::arrays() const
 void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
 {
     const bool tessellate = tessellationInUse();
+    // A geometry stage takes triangles only: it refuses GL_POLYGON, where a
+    // fan gives the same triangles of a convex face, and points and lines,
+    // which it cannot draw at all.
+    const bool geometryStage = settings.currentLightingModel != FIXED_PIPELINE
+                               && settings.currentGeometryShader != NO_USE && capabilities.geometryShaders;
+    const GLenum faceMode = geometryStage ? GL_TRIANGLE_FAN : GL_POLYGON;
     std::uint32_t patchSize = 0;
-    for (const ModelDrawRun& run : geometry.runs) {
-        unsigned attributes = run.normals ? NormalAttribute : 0u;
-        // The outline keeps the colour the frame set for it.
-        if (run.colors && !outlinePass)
-            attributes |= ColorAttribute;
-        const GLint first = static_cast<GLint>(run.firstCorner);
-        const GLsizei corners = static_cast<GLsizei>(run.corners);
-        if (tessellate) {
-            if (run.size != patchSize) {
-                glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(run.size));
-                patchSize = run.size;
+    // The runs without colours of their own come first: a run's colours
+    // stay current after its last corner and would paint any run without
+    // colours drawn after it, another model's faces. (Restoring the colour
+    // after the run is not enough: Mesa keeps the colour material it copied.)
+    for (const bool ownColours : {false, true}) {
+        for (const ModelDrawRun& run : geometry.runs) {
+            // The outline keeps the colour the frame set for it.
+            if ((run.colors && !outlinePass) != ownColours)
+                continue;
+            if (geometryStage && !tessellate && run.size < 3)
+                continue;
+            unsigned attributes = run.normals ? NormalAttribute : 0u;
+            if (ownColours)
+                attributes |= ColorAttribute;
+            const GLint first = static_cast<GLint>(run.firstCorner);
+            const GLsizei corners = static_cast<GLsizei>(run.corners);
+            if (tessellate) {
+                if (run.size != patchSize) {
+                    glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(run.size));
+                    patchSize = run.size;
+                }
+                draw(GL_PATCHES, first, corners, attributes);
+            } else if (run.size >= 4) {
+                // One polygon per face: a single GL_POLYGON over the whole run
+                // would join every face's corners into one polygon.
+                const GLsizei size = static_cast<GLsizei>(run.size);
+                for (GLsizei corner = 0; corner + size <= corners; corner += size)
+                    draw(faceMode, first + corner, size, attributes);
+            } else {
+                draw(primitiveMode(run.size), first, corners, attributes);
             }
-            draw(GL_PATCHES, first, corners, attributes);
-        } else if (run.size >= 4) {
-            // One polygon per face: a single GL_POLYGON over the whole run
-            // would join every face's corners into one polygon.
-            const GLsizei size = static_cast<GLsizei>(run.size);
-            for (GLsizei corner = 0; corner + size <= corners; corner += size)
-                draw(GL_POLYGON, first + corner, size, attributes);
-        } else {
-            draw(primitiveMode(run.size), first, corners, attributes);
         }
     }
 }

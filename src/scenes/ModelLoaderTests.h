@@ -51,7 +51,9 @@ private:
     bool tessellationInUse() const;
     GeometryArrays arrays() const;
     // Every run of every size: its primitive mode, one draw per polygon for
-    // sizes of four or more, patches of the size while tessellating. The
-    // outline pass draws without the models' own colours.
+    // sizes of four or more (a triangle fan each, and no points or lines,
+    // under a geometry stage), patches of the size while tessellating. Runs
+    // with colours of their own come last; the outline pass draws without
+    // the models' own colours.
     void runLoop(bool outlinePass, const DrawRange& draw) const;
 };

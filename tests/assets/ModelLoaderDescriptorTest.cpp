@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -56,14 +57,25 @@ TEST(ModelLoaderDescriptor, LineRules)
     }
 }
 
-TEST(ModelLoaderDescriptor, MissingFileIsReportedAndListsNothing)
+TEST(ModelLoaderDescriptor, AnUnopenablePathIsReportedAndListsNothing)
 {
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"a missing file", "absent.tsr"},
+        // A directory may open as a stream that reads nothing; it is no list.
+        {"a directory", "Models"},
+    };
     TemporaryDirectory directory;
-    const std::string path = directory.path("absent.tsr");
-    Paths paths = {"untouched"};
-    const std::string out = captureStdout([&] { paths = readModelLoaderDescriptor(path, "Models/"); });
-    EXPECT_TRUE(paths.empty());
-    EXPECT_EQ("Could not open file:\n" + path + "\n", out);
+    std::filesystem::create_directories(directory.path("Models"));
+    for (const auto& c : cases) {
+        const std::string path = directory.path(c.path);
+        Paths paths = {"untouched"};
+        const std::string out = captureStdout([&] { paths = readModelLoaderDescriptor(path, "Models/"); });
+        EXPECT_TRUE(paths.empty()) << c.name;
+        EXPECT_EQ("Could not open file:\n" + path + "\n", out) << c.name;
+    }
 }
 
 struct LoadModelsCase {
@@ -93,12 +105,18 @@ TEST(LoadModels, SingleModelOrTheListedOnesAnnounced)
          nullptr,
          {},
          "Could not open file:\n@Models/ModelLoaderDescriptor.tsr\n"},
+        {"a descriptor path that is a directory loads nothing",
+         "sub",
+         nullptr,
+         {},
+         "Could not open file:\n@Models/sub\n"},
     };
     for (const LoadModelsCase& c : cases) {
         TemporaryDirectory directory;
         const std::string models = directory.path("Models/");
         if (c.descriptor != nullptr)
             directory.write("Models/ModelLoaderDescriptor.tsr", c.descriptor);
+        std::filesystem::create_directories(directory.path("Models/sub"));
         Paths loaded;
         const std::string out = captureStdout([&] {
             loadModels(models, "dragon.ply", c.descriptorFileName, [&](const std::string& path) {

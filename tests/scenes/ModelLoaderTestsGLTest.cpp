@@ -1,0 +1,530 @@
+#include "scenes/ModelLoaderTests.h"
+#include "support/GLTestContext.h"
+
+#include "MeshFiles.h"
+#include "PngEncoder.h"
+#include "assets/AssetFixtures.h"
+#include "assets/ModelFixtures.h"
+
+#include <GL/freeglut.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using asset_fixtures::captureStdout;
+using asset_fixtures::TemporaryDirectory;
+
+namespace {
+
+// The models lie in the z = 0 plane and, with the box and scale rules of the
+// import, one model unit is one scene unit seen from 15 units away through a
+// 45 degree field of view: 128 / (2 * 15 * tan(22.5 degrees)) = 10.30 pixels
+// per unit, the origin at pixel 64. So x = -5, -2, -1, 1, 2, 5 fall on the
+// pixel edges 12.5, 43.4, 53.7, 74.3, 84.6, 115.5 (and y likewise).
+constexpr int frameSize = 128;
+
+using Pixel = std::array<int, 3>;
+// RGB of the whole frame, bottom row first.
+using Image = std::vector<Pixel>;
+
+const Pixel white = {255, 255, 255};
+
+// Pixels (x0..x1, y0..y1 inclusive) whose centres lie at least one pixel
+// inside a shape, or outside every shape.
+struct Area {
+    const char* name;
+    int x0, y0, x1, y1;
+    // Triangles only: the hypotenuse x + y = 0 in model units bounds them.
+    bool belowDiagonal = false;
+};
+
+// Quads: (-5,-5)-(-2,-2), (2,-5)-(5,-2) and (-1,-1)-(1,1); the triangle
+// (-5,1), (-1,1), (-5,5) below the line x + y = 0; the coloured square
+// (1,1)-(5,5) as two triangles.
+const Area leftQuad = {"left quad", 14, 14, 41, 41};
+const Area rightQuad = {"right quad", 86, 14, 113, 41};
+const Area middleQuad = {"middle quad", 55, 55, 72, 72};
+const Area triangle = {"triangle", 14, 76, 52, 113, true};
+const Area colouredSquare = {"coloured square", 76, 76, 113, 113};
+// Between the two lower quads: a polygon through the corners of several
+// quads would cover it.
+const Area gapBetweenQuads = {"gap between the lower quads", 46, 14, 82, 41};
+
+// Areas in pixels: three quads of 30.90^2, 30.90^2 and 20.60^2, the
+// triangle 41.20^2 / 2 and the square 41.20^2.
+constexpr int layoutCoverage = 955 + 955 + 424 + 849 + 1697;
+
+bool insideArea(const Area& area, int x, int y)
+{
+    if (x < area.x0 || x > area.x1 || y < area.y0 || y > area.y1)
+        return false;
+    if (!area.belowDiagonal)
+        return true;
+    const double unitX = (x + 0.5 - 64.0) / 10.30;
+    const double unitY = (y + 0.5 - 64.0) / 10.30;
+    return unitX + unitY < -0.15; // one pixel clear of the hypotenuse
+}
+
+// Counts the pixels of the area that fail the test.
+int countFailing(const Image& image, const Area& area, const std::function<bool(const Pixel&)>& test)
+{
+    int failing = 0;
+    for (int y = area.y0; y <= area.y1; ++y)
+        for (int x = area.x0; x <= area.x1; ++x)
+            if (insideArea(area, x, y) && !test(image[static_cast<std::size_t>(y * frameSize + x)]))
+                ++failing;
+    return failing;
+}
+
+// The model colour (0.75, 0.005, 0.25) lit by white lights, at least the
+// 0.4 ambient, keeps red at or above blue and blue 0.245 * 0.4 * 255 = 25
+// levels above green; white highlights add to all three alike. The coloured
+// model's (0, 1, 0) keeps green far above both.
+bool inModelColour(const Pixel& p)
+{
+    return p[0] >= p[2] && p[2] - p[1] >= 20;
+}
+
+bool inGreen(const Pixel& p)
+{
+    return p[1] - p[0] >= 60 && p[1] - p[2] >= 60;
+}
+
+bool isBackground(const Pixel& p)
+{
+    return p == white;
+}
+
+int maxDifference(const Image& a, const Image& b)
+{
+    int most = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(a[i][c] - b[i][c]));
+    return most;
+}
+
+int coverage(const Image& image)
+{
+    return static_cast<int>(std::count_if(image.begin(), image.end(), [](const Pixel& p) { return p != white; }));
+}
+
+GeneratedMesh triangleMesh()
+{
+    GeneratedMesh mesh;
+    mesh.positions = {{-5, 1, 0}, {-1, 1, 0}, {-5, 5, 0}};
+    mesh.faces = {{0, 1, 2}};
+    return mesh;
+}
+
+GeneratedMesh quadsMesh()
+{
+    GeneratedMesh mesh;
+    const std::array<float, 4> corners[] = {{-5, -5, -2, -2}, {2, -5, 5, -2}, {-1, -1, 1, 1}};
+    for (const auto& [x0, y0, x1, y1] : corners) {
+        const auto first = static_cast<std::uint32_t>(mesh.positions.size());
+        mesh.positions.insert(mesh.positions.end(), {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
+        mesh.faces.push_back({first, first + 1, first + 2, first + 3});
+    }
+    return mesh;
+}
+
+GeneratedMesh greenSquareMesh()
+{
+    GeneratedMesh mesh;
+    mesh.positions = {{1, 1, 0}, {5, 1, 0}, {5, 5, 0}, {1, 5, 0}};
+    mesh.colors.assign(4, {0, 255, 0, 255});
+    mesh.faces = {{0, 1, 2}, {0, 2, 3}};
+    return mesh;
+}
+
+// A 4 x 4 blue and yellow checkerboard.
+std::string checkerboardPng()
+{
+    PngImage image;
+    image.width = 4;
+    image.height = 4;
+    image.kind = PngImage::Kind::rgb;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const bool yellow = (x + y) % 2 == 0;
+            image.pixels.insert(image.pixels.end(), {std::uint8_t(yellow ? 255 : 0), std::uint8_t(yellow ? 255 : 0),
+                                                     std::uint8_t(yellow ? 0 : 255)});
+        }
+    const std::vector<std::uint8_t> bytes = encodePng(image);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The coloured model loaded first: the two models after it must not take
+// its colour. The box of the last two loads (triangle and quads) is the
+// square (-5,-5)-(5,5): centre 0, scale 1.
+const char* const colouredFirst = "colored.ply\ntriangle.obj\nquads.obj\n";
+// The coloured model last, after both plain ones, with the same box.
+const char* const colouredLast = "triangle.obj\nquads.obj\ncolored.ply\n";
+
+// Collects what the scene writes through std::cout while it lives.
+class CapturedOutput {
+public:
+    CapturedOutput()
+        : previous(std::cout.rdbuf(text.rdbuf()))
+    {
+    }
+    ~CapturedOutput() { std::cout.rdbuf(previous); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    std::string str() const { return text.str(); }
+
+    // What was written since the last call.
+    std::string takeNew()
+    {
+        const std::string all = text.str();
+        const std::string fresh = all.substr(taken);
+        taken = all.size();
+        return fresh;
+    }
+
+private:
+    std::ostringstream text;
+    std::streambuf* previous;
+    std::size_t taken = 0;
+};
+
+const int methodKeys[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4, GLUT_KEY_F5};
+const char* const methodNames[]
+    = {"immediate by value", "immediate by pointer", "vertex arrays", "display list", "buffer objects"};
+
+// The scene in a 128 x 128 frame, without overlay or frame-rate text, with
+// the animation held so that equal settings give equal frames; models and
+// texture written by the test.
+class ModelLoaderScene : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VELMORA_REQUIRE_GL_CONTEXT();
+        files.write("Models/triangle.obj", wavefrontObj(triangleMesh()));
+        files.write("Models/quads.obj", wavefrontObj(quadsMesh()));
+        files.write("Models/colored.ply", binaryPly(greenSquareMesh()));
+        files.write("Models/points_and_lines.obj", model_fixtures::pointsAndLinesObj);
+        files.write("Models/garbage.obj", model_fixtures::binaryGarbage());
+        files.write("Textures/texture.png", checkerboardPng());
+    }
+
+    void TearDown() override
+    {
+        if (scene != nullptr) {
+            scene->closeFunc();
+            delete scene;
+        }
+        testing_gl::takeError();
+    }
+
+    // Builds the scene from the list (a descriptor of that text) or, with
+    // an empty list, the single model file; returns what it printed.
+    std::string makeScene(const std::string& list, const std::string& modelFileName = "unused.obj",
+                          const std::string& textureFileName = "texture.png")
+    {
+        std::string descriptorFileName;
+        if (!list.empty()) {
+            files.write("Models/ModelLoaderDescriptor.tsr", list);
+            descriptorFileName = "ModelLoaderDescriptor.tsr";
+        }
+        const std::string printed = captureStdout([&] {
+            scene = new ModelLoaderTests(frameSize, frameSize, files.path("Textures") + "/", textureFileName,
+                                         files.path("Models") + "/", modelFileName, descriptorFileName, false);
+            scene->changeSize(frameSize, frameSize);
+        });
+        scene->showUIInformation = 0;
+        scene->animationHeld = true;
+        // An interval that never ends: no frame-rate text in the pictures.
+        scene->fpsStartCounter = std::numeric_limits<std::int64_t>::max();
+        return printed;
+    }
+
+    void closeScene()
+    {
+        scene->closeFunc();
+        delete scene;
+        scene = nullptr;
+    }
+
+    void press(const std::string& keys)
+    {
+        for (const char key : keys)
+            scene->keyboard(static_cast<unsigned char>(key), 0, 0);
+    }
+
+    void special(int key) { scene->specialKeys(key, 0, 0); }
+
+    Image frame()
+    {
+        scene->renderScene();
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frameSize * frameSize * 4));
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+        // The test window is never mapped, so its front buffer holds
+        // nothing; Mesa's software swap copies the back buffer out and
+        // leaves it as it was.
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, frameSize, frameSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        Image image(static_cast<std::size_t>(frameSize * frameSize));
+        for (std::size_t i = 0; i < image.size(); ++i)
+            image[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
+        return image;
+    }
+
+    // Every shape of the three-model layout filled in its own colour, the
+    // gap between the lower quads left empty.
+    static void expectLayout(const Image& image, const std::string& where)
+    {
+        for (const Area* area : {&leftQuad, &rightQuad, &middleQuad, &triangle})
+            EXPECT_EQ(0, countFailing(image, *area, inModelColour)) << where << ", " << area->name;
+        EXPECT_EQ(0, countFailing(image, colouredSquare, inGreen)) << where << ", " << colouredSquare.name;
+        EXPECT_EQ(0, countFailing(image, gapBetweenQuads, isBackground)) << where << ", " << gapBetweenQuads.name;
+        // Only the edges' half pixels are uncertain.
+        EXPECT_NEAR(layoutCoverage, coverage(image), 150) << where;
+    }
+
+    TemporaryDirectory files;
+    ModelLoaderTests* scene = nullptr;
+};
+
+} // namespace
+
+TEST_F(ModelLoaderScene, EveryCachingMethodDrawsEachModelInItsOwnColoursAndEveryQuadOnItsOwn)
+{
+    const struct {
+        const char* name;
+        const char* list;
+    } orders[] = {{"coloured model listed first", colouredFirst}, {"coloured model listed last", colouredLast}};
+    const struct {
+        const char* name;
+        char key;
+    } lightings[] = {{"fixed pipeline", '1'}, {"Phong program", '2'}};
+
+    for (const auto& order : orders) {
+        makeScene(order.list);
+        // The defaults: display lists and the Phong program.
+        expectLayout(frame(), std::string(order.name) + ", defaults");
+        for (const auto& lighting : lightings) {
+            const std::string where = std::string(order.name) + ", " + lighting.name;
+            press({lighting.key});
+            special(GLUT_KEY_F1);
+            const Image reference = frame();
+            expectLayout(reference, where);
+            for (int method = 1; method < 5; ++method) {
+                special(methodKeys[method]);
+                EXPECT_EQ(0, maxDifference(reference, frame())) << where << ", " << methodNames[method];
+            }
+        }
+        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << order.name;
+        closeScene();
+    }
+}
+
+TEST_F(ModelLoaderScene, TessellationDrawsPatchesOfEachFaceSize)
+{
+    makeScene(colouredFirst);
+    if (!scene->capabilities.tessellation)
+        GTEST_SKIP() << "the driver offers no tessellation shaders";
+    if (!GLEW_ARB_pipeline_statistics_query)
+        GTEST_SKIP() << "no GL_ARB_pipeline_statistics_query to count the patches with";
+
+    // Three triangles (one plain, two coloured) and three quads: 21 corners.
+    // Patches of one size for all would give 3 + 4 (all of 3 corners) or
+    // 2 + 3 (all of 4).
+    const auto countPrimitives = [&](GLuint& vertices, GLuint& patches) {
+        GLuint queries[2] = {0, 0};
+        glGenQueries(2, queries);
+        glBeginQuery(GL_VERTICES_SUBMITTED_ARB, queries[0]);
+        glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[1]);
+        scene->renderScene();
+        glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
+        glEndQuery(GL_VERTICES_SUBMITTED_ARB);
+        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &vertices);
+        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &patches);
+        glDeleteQueries(2, queries);
+    };
+
+    special(GLUT_KEY_F10);
+    ASSERT_TRUE(scene->settings.useLOD);
+    for (int method = 0; method < 5; ++method) {
+        special(methodKeys[method]);
+        GLuint vertices = 0;
+        GLuint patches = 0;
+        countPrimitives(vertices, patches);
+        EXPECT_EQ(21u, vertices) << methodNames[method];
+        EXPECT_EQ(6u, patches) << methodNames[method];
+        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << methodNames[method];
+    }
+
+    press("1");
+    for (int method = 0; method < 5; ++method) {
+        special(methodKeys[method]);
+        GLuint vertices = 0;
+        GLuint patches = 0;
+        countPrimitives(vertices, patches);
+        EXPECT_EQ(21u, vertices) << "fixed pipeline, " << methodNames[method];
+        EXPECT_EQ(0u, patches) << "fixed pipeline, " << methodNames[method];
+    }
+}
+
+TEST_F(ModelLoaderScene, EnvironmentMappingChangesTheModelsPictureAndBack)
+{
+    makeScene(colouredFirst);
+    if (!scene->capabilities.environmentTarget)
+        GTEST_SKIP() << "no framebuffer objects for the environment map";
+    // The map is the scene itself. Facing the viewer, the flat models
+    // reflect what lies behind the eye: the middle of the map with the
+    // fixed pipeline's sphere map, its left and right edges with the
+    // programs' latitude and longitude. On a black background those edges
+    // darken the models; on white they would leave them as they were.
+    press("b");
+    ASSERT_FALSE(scene->whiteBackground);
+    const Pixel black = {0, 0, 0};
+    const struct {
+        const char* name;
+        char key;
+    } lightings[] = {{"fixed pipeline", '1'}, {"Phong program", '2'}};
+    for (const auto& lighting : lightings) {
+        press({lighting.key});
+        const Image plain = frame();
+        press("e");
+        ASSERT_EQ(1, scene->settings.useEnvironmentMapping) << lighting.name;
+        const Image mapped = frame();
+        int changedModel = 0;
+        int changedBackground = 0;
+        for (std::size_t i = 0; i < plain.size(); ++i) {
+            if (plain[i] == mapped[i])
+                continue;
+            ++(plain[i] == black ? changedBackground : changedModel);
+        }
+        // The map tints most of the models' 4,880 pixels and nothing else.
+        EXPECT_GT(changedModel, layoutCoverage / 2) << lighting.name;
+        EXPECT_EQ(0, changedBackground) << lighting.name;
+        press("e");
+        EXPECT_EQ(0, maxDifference(plain, frame())) << lighting.name;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << lighting.name;
+    }
+}
+
+TEST_F(ModelLoaderScene, EveryCombinationOfMethodLightingStagesAndTextureModeDrawsWithoutError)
+{
+    // Points and lines too, which a geometry stage cannot take.
+    makeScene(std::string(colouredFirst) + "points_and_lines.obj\n");
+    // A few pixels are enough to run every path.
+    scene->changeSize(24, 24);
+
+    struct Stages {
+        int key;
+        char lodModelKey; // 0: none
+    };
+    std::vector<Stages> stages = {{GLUT_KEY_F7, 0}, {GLUT_KEY_F8, 0}, {GLUT_KEY_F9, 0}};
+    if (scene->capabilities.tessellation) {
+        for (const int key : {GLUT_KEY_F10, GLUT_KEY_F11, GLUT_KEY_F12})
+            for (const char lodModel : {'9', '0'})
+                stages.push_back({key, lodModel});
+        // The least level keeps the tessellated draws quick; the programs
+        // and switches stay the same.
+        special(GLUT_KEY_F10);
+        for (int i = 0; i < 31; ++i)
+            press("n");
+        ASSERT_EQ(1.0f, scene->settings.tessellationLevel);
+    }
+    // Each mode is switched on and off again by its own key.
+    std::vector<std::string> textureModes = {"", "t", "s"};
+    if (scene->capabilities.environmentTarget)
+        textureModes.push_back("e");
+
+    CapturedOutput output;
+    for (int method = 0; method < 5; ++method) {
+        special(methodKeys[method]);
+        for (const char lighting : std::string("123456")) {
+            press({lighting});
+            for (const Stages& stage : stages) {
+                special(stage.key);
+                if (stage.lodModelKey != 0)
+                    press({stage.lodModelKey});
+                for (const std::string& mode : textureModes) {
+                    press(mode);
+                    output.takeNew();
+                    scene->renderScene();
+                    // The frame reports its own error and clears it.
+                    const std::string printed = output.takeNew();
+                    const std::size_t report = printed.find("glGetError() returned");
+                    std::ostringstream where;
+                    where << methodNames[method] << ", lighting key " << lighting << ", F"
+                          << stage.key - GLUT_KEY_F1 + 1 << (stage.lodModelKey != 0 ? " and " : "")
+                          << (stage.lodModelKey != 0 ? std::string(1, stage.lodModelKey) : "") << ", texture key '"
+                          << mode << "'";
+                    EXPECT_EQ(std::string::npos, report) << where.str() << ": " << printed;
+                    EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << where.str();
+                    press(mode);
+                }
+                ASSERT_EQ(0, scene->settings.useTexturing);
+            }
+        }
+    }
+}
+
+TEST_F(ModelLoaderScene, AModelOrTextureThatFailsToLoadLeavesTheSceneRunning)
+{
+    // @ stands for the temporary directory.
+    const std::string modelFailure = "Error occurred with loadModel().\nNow aborting loading model '@Models/";
+    const struct {
+        const char* name;
+        const char* list; // empty: modelFile alone
+        const char* modelFile;
+        const char* textureFile;
+        std::vector<std::string> messages;
+        int coverage; // pixels, 0: nothing drawn at all
+    } cases[] = {
+        {"a missing model file", "", "absent.obj", "texture.png", {modelFailure + "absent.obj'.\n"}, 0},
+        {"a garbage model file", "", "garbage.obj", "texture.png", {modelFailure + "garbage.obj'.\n"}, 0},
+        // Alone, the triangle's box is (-5,1)-(-1,5): scale 2.5, so its
+        // legs are 10 units or 103.0 pixels, half a square of 5,305 pixels.
+        {"a garbage model listed before a good one",
+         "garbage.obj\ntriangle.obj\n",
+         "unused.obj",
+         "texture.png",
+         {modelFailure + "garbage.obj'.\n", "\nloadModel('@Models/triangle.obj') initialized ok.\n"},
+         5305},
+        {"a missing texture",
+         "",
+         "triangle.obj",
+         "absent.png",
+         {"Error occurred with ilLoadImage('@Textures/absent.png') in prepareTexture().\n"
+          "Now aborting loading texture '@Textures/absent.png'.\n"},
+         5305},
+    };
+    for (const auto& c : cases) {
+        const std::string printed = makeScene(c.list, c.modelFile, c.textureFile);
+        for (std::string message : c.messages) {
+            for (std::size_t at = message.find('@'); at != std::string::npos; at = message.find('@'))
+                message.replace(at, 1, files.root.string() + "/");
+            EXPECT_NE(std::string::npos, printed.find(message)) << c.name << ": no\n" << message << "\nin\n" << printed;
+        }
+        CapturedOutput output;
+        for (const char* textureKeys : {"", "t"}) {
+            press(textureKeys);
+            for (int method = 0; method < 5; ++method) {
+                special(methodKeys[method]);
+                const Image image = frame();
+                const std::string where
+                    = std::string(c.name) + ", " + methodNames[method] + ", keys '" + textureKeys + "'";
+                EXPECT_NEAR(c.coverage, coverage(image), c.coverage == 0 ? 0 : 120) << where;
+                EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << where;
+            }
+        }
+        EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned")) << c.name;
+        closeScene();
+    }
+}
