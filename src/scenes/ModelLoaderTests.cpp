@@ -137,7 +137,8 @@ void ModelLoaderTests::drawSceneObjects(bool environmentPass, bool outlinePass)
 
 void ModelLoaderTests::applySceneCamera()
 {
-    const double k = static_cast<double>(model.modelScale);
+    // Before any model loaded the scale is 0; 1 keeps the camera finite.
+    const double k = model.modelScale > 0.0f ? static_cast<double>(model.modelScale) : 1.0;
     glScaled(k, k, k);
     glTranslated(cameraPanX / k, cameraPanY / k, -cameraZoom / k);
     glRotated(-cameraAngleX, 1.0, 0.0, 0.0);
