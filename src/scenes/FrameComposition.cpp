@@ -129,7 +129,8 @@ TessellationUniforms FrameComposition::tessellationUniforms() const
     values.tessellationAlpha = settings.tessellationAlpha;
     values.tessellationLevel = settings.tessellationLevel;
     values.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
-    values.useTrianglePositionAdaptiveTessellationMetric = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
+    values.useTrianglePositionAdaptiveTessellationMetric
+        = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
     values.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
     values.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
     return values;

@@ -117,8 +117,7 @@ void setPointer(const ClientArray& array, GLenum type)
 
 // Client arrays from pointers (vertex arrays) or buffers (buffer objects);
 // each draw switches the optional arrays it uses on and the others off.
-void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const ClientArray& positions,
-                      const DrawLoop& loop)
+void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const ClientArray& positions, const DrawLoop& loop)
 {
     glClientActiveTexture(GL_TEXTURE0);
     bool present[3] = {false, false, false};

@@ -64,13 +64,14 @@ ModelGeometry flattenModelArrays(const ModelArrays& model)
             drawRun.firstCorner = geometry.positions.size() / 3;
             drawRun.corners = corners;
             const auto begin = positions.begin() + static_cast<std::ptrdiff_t>(3 * corner);
-            geometry.positions.insert(geometry.positions.end(), begin, begin + static_cast<std::ptrdiff_t>(3 * corners));
+            geometry.positions.insert(geometry.positions.end(), begin,
+                                      begin + static_cast<std::ptrdiff_t>(3 * corners));
             if (withNormals)
-                drawRun.normals =
-                    appendAttribute(geometry.normals, run.normals, model.modelNormals, size, normalsUsed, 3 * corners);
+                drawRun.normals = appendAttribute(geometry.normals, run.normals, model.modelNormals, size, normalsUsed,
+                                                  3 * corners);
             if (withColors)
-                drawRun.colors =
-                    appendAttribute(geometry.colors, run.colors, model.modelColors, size, colorsUsed, 4 * corners);
+                drawRun.colors
+                    = appendAttribute(geometry.colors, run.colors, model.modelColors, size, colorsUsed, 4 * corners);
             geometry.runs.push_back(drawRun);
             corner += corners;
         }

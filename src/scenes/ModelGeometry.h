@@ -22,8 +22,8 @@ struct ModelDrawRun {
 
 struct ModelGeometry {
     std::vector<float> positions; // 3 per corner
-    std::vector<float> normals;   // 3 per corner, zeros where a run has none; empty when no run has any
-    std::vector<float> colors;    // 4 per corner, likewise
+    std::vector<float> normals; // 3 per corner, zeros where a run has none; empty when no run has any
+    std::vector<float> colors; // 4 per corner, likewise
     std::vector<ModelDrawRun> runs; // ascending size, then load order
     std::size_t cornerCount() const { return positions.size() / 3; }
 };

@@ -30,8 +30,8 @@ GLenum primitiveMode(std::uint32_t size)
 
 ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
                                    const std::string& textureFileName, const std::string& modelsDirectory,
-                                   const std::string& modelFileName,
-                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample)
+                                   const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
+                                   bool useMultisample)
     : FrameComposition(SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectory, modelFileName, modelLoaderDescriptorFileName, useMultisample)
 {
@@ -58,9 +58,8 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std:
 
 void ModelLoaderTests::loadModels()
 {
-    ::loadModels(modelsDirectory, modelFileName, modelLoaderDescriptorFileName, [this](const std::string& path) {
-        loadModel(path, model, [] { glFrontFace(GL_CCW); });
-    });
+    ::loadModels(modelsDirectory, modelFileName, modelLoaderDescriptorFileName,
+                 [this](const std::string& path) { loadModel(path, model, [] { glFrontFace(GL_CCW); }); });
     geometry = flattenModelArrays(model);
     // The draws read the flattened copy only; the per-size arrays have
     // served the statistics and need not stay in memory twice.
@@ -160,8 +159,7 @@ void ModelLoaderTests::applyCulling()
 
 void ModelLoaderTests::drawEnvironmentPassIfEnabled()
 {
-    if (environmentMappingFBO == nullptr || environmentMappingFBO->frameBuffer == 0
-        || !settings.useEnvironmentMapping)
+    if (environmentMappingFBO == nullptr || environmentMappingFBO->frameBuffer == 0 || !settings.useEnvironmentMapping)
         return;
     disableMultisampling(useMultisample, driverInfo->isNvidia);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, environmentMappingFBO->frameBuffer);
@@ -197,8 +195,8 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
 {
     const bool fixedPipeline = settings.currentLightingModel == FIXED_PIPELINE;
     const bool texturing = settings.useTexturing && !environmentPass;
-    const bool textureGeneration =
-        texturing && (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline;
+    const bool textureGeneration
+        = texturing && (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline;
     if (texturing) {
         if (environmentMappingFBO != nullptr && settings.useEnvironmentMapping) {
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);

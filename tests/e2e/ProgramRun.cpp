@@ -369,3 +369,24 @@ bool waitForScreenshot(unsigned long window, const std::string& path,
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 }
+
+bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, const std::function<bool(std::uint32_t)>& wanted)
+{
+    for (int y = y0; y < y1 && y < shot.height; ++y)
+        for (int x = x0; x < x1 && x < shot.width; ++x)
+            if (wanted(shot.pixel(x, y)))
+                return true;
+    return false;
+}
+
+bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour)
+{
+    return regionHas(shot, x0, y0, x1, y1, [colour](std::uint32_t pixel) { return pixel == colour; });
+}
+
+std::string hex(std::uint32_t colour)
+{
+    std::ostringstream text;
+    text << std::hex << colour;
+    return text.str();
+}

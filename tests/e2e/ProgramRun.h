@@ -96,6 +96,14 @@ struct Screenshot {
     std::vector<std::uint8_t> rgb;
     std::uint32_t pixel(int x, int y) const; // 0xRRGGBB
 };
+
+// Whether any pixel of the rectangle is wanted, or has exactly this colour.
+bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1,
+               const std::function<bool(std::uint32_t)>& wanted);
+bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour);
+
+// A colour as lower-case hexadecimal, for failure messages.
+std::string hex(std::uint32_t colour);
 Screenshot takeScreenshot(unsigned long window, const std::string& path);
 
 // Takes screenshots of the window until one satisfies condition, which is

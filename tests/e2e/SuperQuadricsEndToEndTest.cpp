@@ -88,13 +88,6 @@ const ShapeSample shapeSamples[] = {
 // Corners between four shapes, at least 2.1 units from every centre.
 const double gapPoints[][2] = {{-3.0, 1.5}, {-3.0, -1.5}, {0.0, 1.5}, {0.0, -1.5}, {3.0, 1.5}, {3.0, -1.5}};
 
-std::string hex(std::uint32_t colour)
-{
-    std::ostringstream text;
-    text << std::hex << colour;
-    return text.str();
-}
-
 int channel(std::uint32_t colour, int index)
 {
     return static_cast<int>((colour >> (16 - 8 * index)) & 0xffu);

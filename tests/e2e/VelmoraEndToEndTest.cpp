@@ -26,16 +26,6 @@ const std::string usageBody = "[-h][-f][-test #][-texture #][-model #][-useModel
                               "   -model #                       use model file   #\n"
                               "   -useModelLoaderDescriptor      use model loader descriptor file\n";
 
-// Whether any pixel of the rectangle has exactly this colour.
-bool regionHas(const Screenshot& shot, int x0, int y0, int x1, int y1, std::uint32_t colour)
-{
-    for (int y = y0; y < y1 && y < shot.height; ++y)
-        for (int x = x0; x < x1 && x < shot.width; ++x)
-            if (shot.pixel(x, y) == colour)
-                return true;
-    return false;
-}
-
 // Whether every channel of colour is within tolerance of expected.
 bool near(std::uint32_t colour, std::uint32_t expected, int tolerance = 6)
 {
@@ -46,13 +36,6 @@ bool near(std::uint32_t colour, std::uint32_t expected, int tolerance = 6)
             return false;
     }
     return true;
-}
-
-std::string hex(std::uint32_t colour)
-{
-    std::ostringstream text;
-    text << std::hex << colour;
-    return text.str();
 }
 
 // Whether two shots differ inside the rectangle.
