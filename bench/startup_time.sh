@@ -9,21 +9,19 @@ runs="${1:?runs}"
 shift
 cmake --build "$root/build" --target velmora_run_directory velmora >/dev/null
 cd "$root/build/run"
+output="$(mktemp)"
+trap 'rm -f "$output"' EXIT
 times=()
 for run in $(seq "$runs"); do
-    milliseconds="$("$root/tools/with-display.sh" bash -c '
+    : >"$output"
+    milliseconds="$(OUTPUT="$output" "$root/tools/with-display.sh" bash -c '
         start=$(date +%s%N)
-        coproc program { exec "$0" "$@" 2>/dev/null; }
-        pid=$program_PID
-        while IFS= read -r line <&"${program[0]}"; do
-            case "$line" in
-            "Current framerate: "*)
-                echo $(( ($(date +%s%N) - start) / 1000000 ))
-                kill -INT "$pid"
-                break ;;
-            esac
-        done
-        wait "$pid" 2>/dev/null' "$root/build/src/velmora" "$@" 2>/dev/null | head -n 1)"
+        "$0" "$@" >"$OUTPUT" 2>&1 &
+        pid=$!
+        until grep -q "^Current framerate" "$OUTPUT"; do sleep 0.01; done
+        echo $(( ($(date +%s%N) - start) / 1000000 ))
+        kill "$pid"
+        wait "$pid" 2>/dev/null' "$root/build/src/velmora" "$@" 2>/dev/null)"
     echo "run $run: ${milliseconds} ms"
     times+=("$milliseconds")
 done
