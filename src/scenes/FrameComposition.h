@@ -62,6 +62,11 @@ protected:
     // The scene pass: off-screen set-up for the high-quality outline, clear,
     // lights, camera, fog, the draw (with the stencil outline when on).
     void drawScenePass(bool environmentPass);
+    // Texturing around an object draw. With texturing: the environment mode
+    // and texture bound, sphere-map generation when asked, GL_TEXTURE_2D on;
+    // without: GL_TEXTURE_2D off. The end undoes what the begin switched on.
+    void beginObjectTexturing(bool texturing, GLenum mode, GLuint texture, bool generation);
+    void endObjectTexturing(bool texturing, bool generation);
     // The fixed-function lights, light model and material at construction.
     void setupLighting();
     // Per-frame shade model, material and (animated) light positions.

@@ -197,23 +197,11 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
     const bool texturing = settings.useTexturing && !environmentPass;
     const bool textureGeneration
         = texturing && (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline;
-    if (texturing) {
-        if (environmentMappingFBO != nullptr && settings.useEnvironmentMapping) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, environmentMappingFBO->texture);
-        } else {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-            glBindTexture(GL_TEXTURE_2D, textureID);
-        }
-        if (textureGeneration) {
-            glEnable(GL_TEXTURE_GEN_S);
-            glEnable(GL_TEXTURE_GEN_T);
-        }
-        glEnable(GL_TEXTURE_2D);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
+    const bool environmentMapped = environmentMappingFBO != nullptr && settings.useEnvironmentMapping;
+    if (texturing && environmentMapped)
+        glActiveTexture(GL_TEXTURE0);
+    beginObjectTexturing(texturing, environmentMapped ? GL_MODULATE : GL_DECAL,
+                         environmentMapped ? environmentMappingFBO->texture : textureID, textureGeneration);
     if (driverInfo->isAMDATI)
         enableLightingGroup();
 
@@ -252,13 +240,8 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
         glUseProgram(0);
     if (driverInfo->isAMDATI)
         disableLightingGroup();
-    if (settings.useTexturing) {
-        if ((settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline) {
-            glDisable(GL_TEXTURE_GEN_S);
-            glDisable(GL_TEXTURE_GEN_T);
-        }
-        glDisable(GL_TEXTURE_2D);
-    }
+    endObjectTexturing(settings.useTexturing != 0,
+                       (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline);
 }
 
 void ModelLoaderTests::rebuildModelCaches(int method, bool outlinePass)

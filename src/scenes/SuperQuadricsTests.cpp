@@ -95,19 +95,8 @@ GeometryArrays SuperQuadricsTests::arrays() const
 void SuperQuadricsTests::drawShapes(bool outlinePass)
 {
     const bool fixedPipeline = settings.currentLightingModel == FIXED_PIPELINE;
-    bool textureGeneration = false;
-    if (settings.useTexturing) {
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_DECAL);
-        glBindTexture(GL_TEXTURE_2D, textureID);
-        if (settings.useSphericalMapping && fixedPipeline) {
-            glEnable(GL_TEXTURE_GEN_S);
-            glEnable(GL_TEXTURE_GEN_T);
-            textureGeneration = true;
-        }
-        glEnable(GL_TEXTURE_2D);
-    } else {
-        glDisable(GL_TEXTURE_2D);
-    }
+    const bool textureGeneration = settings.useSphericalMapping && fixedPipeline;
+    beginObjectTexturing(settings.useTexturing != 0, GL_DECAL, textureID, textureGeneration);
     if (driverInfo->isAMDATI)
         enableLightingGroup();
 
@@ -143,13 +132,7 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
         glUseProgram(0);
     if (driverInfo->isAMDATI)
         disableLightingGroup();
-    if (settings.useTexturing) {
-        if (textureGeneration) {
-            glDisable(GL_TEXTURE_GEN_S);
-            glDisable(GL_TEXTURE_GEN_T);
-        }
-        glDisable(GL_TEXTURE_2D);
-    }
+    endObjectTexturing(settings.useTexturing != 0, textureGeneration);
 }
 
 void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, const DrawRange& draw)
