@@ -1,0 +1,45 @@
+#pragma once
+// The command line of velmora-bench: conventional long options, parsed
+// without a window so that every rule tests on its own.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class BenchMode { Sweep, Validate, Compare, Help };
+
+struct BenchOptions {
+    BenchMode mode = BenchMode::Sweep;
+    // --test 1,2,3: the scenes to run, in the order given, no repeats.
+    std::vector<int> tests{1, 2, 3};
+    // --filter TEXT: only combinations whose name contains TEXT (case-insensitive).
+    std::string filter;
+    // --warmup N (N >= 0) and --frames N (N >= 1) per combination and repeat.
+    int warmupFrames = 2;
+    int measuredFrames = 3;
+    // --repeats R (R >= 1): the whole sweep R times, interleaved.
+    int repeats = 3;
+    // --size WxH; 0 x 0 means the program's own window (80 % of the screen).
+    int width = 0;
+    int height = 0;
+    std::string jsonFile;
+    std::string csvFile;
+    std::string plotFile;
+    // --output-dir DIR: where --validate writes the images of a mismatch.
+    std::string outputDirectory = ".";
+    // --compare OLD.json NEW.json
+    std::string compareOld;
+    std::string compareNew;
+};
+
+struct BenchOptionsOutcome {
+    BenchOptions options;
+    // Set on a usage error: the one-line reason (the program adds the usage
+    // text and exits with status 2).
+    std::optional<std::string> error;
+};
+
+// args excludes the program name. Accepts "--name value" and "--name=value".
+BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args);
+
+std::string benchUsageText(const std::string& programName);

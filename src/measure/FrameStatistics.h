@@ -1,0 +1,24 @@
+#pragma once
+// Frame-time statistics: percentiles by linear interpolation between the
+// closest ranks (the definition of numpy's default and R's type 7), so a
+// figure can be checked with any of those tools.
+
+#include <cstddef>
+#include <vector>
+
+// The p-th percentile (0..100) of the samples; 0 for no samples. With one
+// sample every percentile is that sample.
+double percentile(std::vector<double> samples, double p);
+
+struct FrameTimeSummary {
+    std::size_t frames = 0;
+    double p5 = 0.0;
+    double p50 = 0.0;
+    double p95 = 0.0;
+    double p99 = 0.0;
+    double max = 0.0;
+    // 1000 / p50, 0 when p50 is 0.
+    double medianFps = 0.0;
+};
+
+FrameTimeSummary summarizeFrameTimes(const std::vector<double>& milliseconds);
