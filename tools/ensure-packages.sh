@@ -4,9 +4,11 @@
 set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
-    libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev libx11-dev libgl1-mesa-dri"
-run_packages="xvfb xauth x11-utils"
-test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace"
+    libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev libx11-dev libgl1-mesa-dri
+    nlohmann-json3-dev"
+run_packages="xvfb xauth x11-utils gnuplot-nox"
+test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
+    python3 gnuplot-nox"
 
 wanted=""
 for need in "$@"; do

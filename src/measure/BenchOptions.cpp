@@ -1,0 +1,290 @@
+#include "measure/BenchOptions.h"
+
+#include <climits>
+#include <cstddef>
+#include <sstream>
+
+namespace {
+
+// A whole number of plain digits (no sign, no spaces) that fits an int.
+std::optional<int> wholeNumber(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    long long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > INT_MAX)
+            return std::nullopt;
+    }
+    return static_cast<int>(value);
+}
+
+using Apply = std::optional<std::string> (*)(BenchOptions&, const std::vector<std::string>&);
+
+std::optional<std::string> countOption(const char* name, int least, const std::string& value, int& target)
+{
+    std::optional<int> number = wholeNumber(value);
+    if (!number || *number < least)
+        return std::string(name) + " needs a whole number of at least " + std::to_string(least) + ", not '" + value
+               + "'";
+    target = *number;
+    return std::nullopt;
+}
+
+std::optional<std::string> applyTests(BenchOptions& options, const std::vector<std::string>& values)
+{
+    const std::string& list = values[0];
+    const std::string malformed
+        = "--test needs test numbers from 1 to 3 separated by commas, like 1,3, not '" + list + "'";
+    std::vector<int> tests;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::optional<int> test = wholeNumber(item);
+        if (!test || *test < 1 || *test > 3)
+            return malformed;
+        for (int seen : tests)
+            if (seen == *test)
+                return "--test lists test " + std::to_string(*test) + " twice";
+        tests.push_back(*test);
+        if (comma == std::string::npos)
+            break;
+        start = comma + 1;
+    }
+    options.tests = tests;
+    return std::nullopt;
+}
+
+std::optional<std::string> applySize(BenchOptions& options, const std::vector<std::string>& values)
+{
+    const std::string& size = values[0];
+    std::size_t x = size.find('x');
+    std::optional<int> width = x == std::string::npos ? std::nullopt : wholeNumber(size.substr(0, x));
+    std::optional<int> height = x == std::string::npos ? std::nullopt : wholeNumber(size.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1)
+        return "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '" + size + "'";
+    options.width = *width;
+    options.height = *height;
+    return std::nullopt;
+}
+
+std::string defaultTests()
+{
+    std::string text;
+    for (int test : BenchOptions().tests)
+        text += (text.empty() ? "" : ",") + std::to_string(test);
+    return text;
+}
+
+struct OptionRow {
+    const char* name;
+    const char* shortName; // or nullptr
+    int valueCount; // 0, 1 or 2 values after the option
+    const char* valueNames;
+    const char* description;
+    Apply apply;
+};
+
+// Every option once: the parser and the usage text both read this table.
+const OptionRow optionRows[] = {
+    {"--help", "-h", 0, "", "show this text and exit",
+     [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
+         o.mode = BenchMode::Help;
+         return std::nullopt;
+     }},
+    {"--test", nullptr, 1, "LIST", "the tests to run, comma-separated numbers from 1 to 3 (default @tests)",
+     applyTests},
+    {"--filter", nullptr, 1, "TEXT", "only combinations whose name contains TEXT, ignoring case (default: all)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.filter = v[0];
+         return std::nullopt;
+     }},
+    {"--warmup", nullptr, 1, "N", "frames drawn before measuring each combination, at least 0 (default @warmup)",
+     [](BenchOptions& o, const std::vector<std::string>& v) {
+         return countOption("--warmup", 0, v[0], o.warmupFrames);
+     }},
+    {"--frames", nullptr, 1, "N", "measured frames per combination and repeat, at least 1 (default @frames)",
+     [](BenchOptions& o, const std::vector<std::string>& v) {
+         return countOption("--frames", 1, v[0], o.measuredFrames);
+     }},
+    {"--repeats", nullptr, 1, "N", "runs of the whole sweep, interleaved, at least 1 (default @repeats)",
+     [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--repeats", 1, v[0], o.repeats); }},
+    {"--size", nullptr, 1, "WxH", "window size in pixels, like 640x480 (default: the program's own window)", applySize},
+    {"--json", nullptr, 1, "FILE", "also write every figure and the run's description as JSON (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.jsonFile = v[0];
+         return std::nullopt;
+     }},
+    {"--csv", nullptr, 1, "FILE", "also write one CSV row per combination (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.csvFile = v[0];
+         return std::nullopt;
+     }},
+    {"--plot", nullptr, 1, "FILE", "draw the frame times as a PNG with gnuplot (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.plotFile = v[0];
+         return std::nullopt;
+     }},
+    {"--validate", nullptr, 0, "",
+     "instead of measuring, render one still frame per combination and compare the caching methods pixel by pixel",
+     [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
+         o.mode = BenchMode::Validate;
+         return std::nullopt;
+     }},
+    {"--output-dir", nullptr, 1, "DIR", "where --validate writes the images of a mismatch (default @outputdir)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.outputDirectory = v[0];
+         return std::nullopt;
+     }},
+    {"--compare", nullptr, 2, "OLD NEW",
+     "instead of measuring, compare two JSON reports: the ratio of the medians per combination",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.mode = BenchMode::Compare;
+         o.compareOld = v[0];
+         o.compareNew = v[1];
+         return std::nullopt;
+     }},
+};
+
+const OptionRow* findOption(const std::string& name)
+{
+    for (const OptionRow& row : optionRows)
+        if (name == row.name || (row.shortName && name == row.shortName))
+            return &row;
+    return nullptr;
+}
+
+// "--json --csv out.csv" is far more likely a forgotten value than a file
+// named "--csv"; such names can still be given as "--json=--csv".
+bool looksLikeOption(const std::string& arg)
+{
+    return arg.size() > 2 && arg[0] == '-' && arg[1] == '-';
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+// Breaks a description into lines of at most 100 columns, the later ones
+// indented to the description column.
+std::string wrapped(const std::string& text, std::size_t column)
+{
+    const std::size_t width = 100;
+    std::string result;
+    std::size_t lineLength = column;
+    std::istringstream words(text);
+    std::string word;
+    bool first = true;
+    while (words >> word) {
+        if (!first && lineLength + 1 + word.size() > width) {
+            result += "\n" + std::string(column, ' ');
+            lineLength = column;
+        } else if (!first) {
+            result += ' ';
+            ++lineLength;
+        }
+        result += word;
+        lineLength += word.size();
+        first = false;
+    }
+    return result;
+}
+
+} // namespace
+
+BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
+{
+    BenchOptionsOutcome outcome;
+    bool validate = false;
+    bool compare = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        std::string name = arg;
+        std::optional<std::string> inlineValue;
+        if (looksLikeOption(arg)) {
+            std::size_t equals = arg.find('=');
+            if (equals != std::string::npos) {
+                name = arg.substr(0, equals);
+                inlineValue = arg.substr(equals + 1);
+            }
+        } else if (arg != "-h" && (arg.size() < 2 || arg[0] != '-')) {
+            outcome.error = "unexpected argument '" + arg + "'";
+            return outcome;
+        }
+        const OptionRow* row = findOption(name);
+        if (!row) {
+            outcome.error = "unknown option '" + name + "'";
+            return outcome;
+        }
+        std::vector<std::string> values;
+        if (row->valueCount == 0 && inlineValue) {
+            outcome.error = name + " takes no value";
+            return outcome;
+        }
+        if (inlineValue)
+            values.push_back(*inlineValue);
+        while (static_cast<int>(values.size()) < row->valueCount) {
+            if (i + 1 >= args.size() || looksLikeOption(args[i + 1]))
+                break;
+            values.push_back(args[++i]);
+        }
+        bool anyEmpty = false;
+        for (const std::string& value : values)
+            anyEmpty = anyEmpty || value.empty();
+        if (static_cast<int>(values.size()) < row->valueCount || anyEmpty) {
+            outcome.error
+                = name + (row->valueCount == 2 ? " needs two values, " : " needs a value, ") + row->valueNames;
+            return outcome;
+        }
+        if (std::optional<std::string> error = row->apply(outcome.options, values)) {
+            outcome.error = error;
+            return outcome;
+        }
+        // Help wins over everything after it, as a reader of the usage
+        // text expects.
+        if (outcome.options.mode == BenchMode::Help)
+            return outcome;
+        validate = validate || outcome.options.mode == BenchMode::Validate;
+        compare = compare || outcome.options.mode == BenchMode::Compare;
+    }
+    if (validate && compare)
+        outcome.error = "--validate and --compare cannot be used together";
+    return outcome;
+}
+
+std::string benchUsageText(const std::string& programName)
+{
+    const BenchOptions defaults;
+    std::ostringstream out;
+    out << "Usage: " << programName << " [options]\n"
+        << "       " << programName << " --compare OLD.json NEW.json\n\n"
+        << "Measures every caching method, lighting model, geometry-shader mode, LOD setting and effect of the\n"
+        << "test scenes the driver supports, with frame-time percentiles, and prints a table per combination.\n\n"
+        << "Options (as \"--name value\" or \"--name=value\"):\n";
+    for (const OptionRow& row : optionRows) {
+        std::string left = std::string(row.shortName ? std::string(row.shortName) + ", " : "    ") + row.name;
+        if (row.valueCount > 0)
+            left += std::string(" ") + row.valueNames;
+        std::string description = row.description;
+        replaceAll(description, "@tests", defaultTests());
+        replaceAll(description, "@warmup", std::to_string(defaults.warmupFrames));
+        replaceAll(description, "@frames", std::to_string(defaults.measuredFrames));
+        replaceAll(description, "@repeats", std::to_string(defaults.repeats));
+        replaceAll(description, "@outputdir", defaults.outputDirectory);
+        const std::size_t column = 26;
+        out << "  " << left;
+        if (left.size() + 2 < column)
+            out << std::string(column - 2 - left.size(), ' ');
+        else
+            out << "\n" << std::string(column, ' ');
+        out << wrapped(description, column) << "\n";
+    }
+    out << "\nExit status: 0 on success, 1 when a check fails, 2 on a usage error.\n";
+    return out.str();
+}

@@ -1,0 +1,194 @@
+#include "measure/BenchOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+// Every field, so a case that sets one thing also proves it left the rest.
+std::string describe(const BenchOptions& o)
+{
+    std::ostringstream out;
+    out << "mode " << static_cast<int>(o.mode) << ", tests";
+    for (int test : o.tests)
+        out << " " << test;
+    out << ", filter '" << o.filter << "', warmup " << o.warmupFrames << ", frames " << o.measuredFrames << ", repeats "
+        << o.repeats << ", size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
+        << "', plot '" << o.plotFile << "', output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '"
+        << o.compareNew << "'";
+    return out.str();
+}
+
+} // namespace
+
+TEST(BenchOptions, DefaultsWithNoArguments)
+{
+    BenchOptionsOutcome outcome = parseBenchOptions({});
+    ASSERT_FALSE(outcome.error) << *outcome.error;
+    EXPECT_EQ("mode 0, tests 1 2 3, filter '', warmup 2, frames 3, repeats 3, size 0x0, json '', csv '', plot '', "
+              "output '.', compare '' ''",
+              describe(outcome.options));
+}
+
+TEST(BenchOptions, GoodArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(BenchOptions&)> expect; // applied to the defaults
+    };
+    const Case cases[] = {
+        {{"--help"}, [](BenchOptions& o) { o.mode = BenchMode::Help; }},
+        {{"-h"}, [](BenchOptions& o) { o.mode = BenchMode::Help; }},
+        // Help stops the parse: what follows it is not looked at.
+        {{"--frames", "5", "--help", "--bogus"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Help;
+             o.measuredFrames = 5;
+         }},
+        {{"--test", "3,1"},
+         [](BenchOptions& o) {
+             o.tests = {3, 1};
+         }},
+        {{"--test=2"}, [](BenchOptions& o) { o.tests = {2}; }},
+        {{"--filter", "phong"}, [](BenchOptions& o) { o.filter = "phong"; }},
+        {{"--filter=VBOs / Phong"}, [](BenchOptions& o) { o.filter = "VBOs / Phong"; }},
+        {{"--filter", "-x"}, [](BenchOptions& o) { o.filter = "-x"; }},
+        {{"--warmup", "0"}, [](BenchOptions& o) { o.warmupFrames = 0; }},
+        {{"--frames=10"}, [](BenchOptions& o) { o.measuredFrames = 10; }},
+        {{"--frames", "007"}, [](BenchOptions& o) { o.measuredFrames = 7; }},
+        {{"--frames", "4", "--frames", "6"}, [](BenchOptions& o) { o.measuredFrames = 6; }},
+        {{"--repeats", "1"}, [](BenchOptions& o) { o.repeats = 1; }},
+        {{"--size", "640x480"},
+         [](BenchOptions& o) {
+             o.width = 640;
+             o.height = 480;
+         }},
+        {{"--size=1x1"},
+         [](BenchOptions& o) {
+             o.width = 1;
+             o.height = 1;
+         }},
+        {{"--json", "out.json", "--csv=out.csv", "--plot", "p.png"},
+         [](BenchOptions& o) {
+             o.jsonFile = "out.json";
+             o.csvFile = "out.csv";
+             o.plotFile = "p.png";
+         }},
+        {{"--json=a=b.json"}, [](BenchOptions& o) { o.jsonFile = "a=b.json"; }},
+        {{"--validate", "--output-dir", "/tmp/x"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Validate;
+             o.outputDirectory = "/tmp/x";
+         }},
+        {{"--compare", "old.json", "new.json"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Compare;
+             o.compareOld = "old.json";
+             o.compareNew = "new.json";
+         }},
+        {{"--compare=old.json", "new.json"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Compare;
+             o.compareOld = "old.json";
+             o.compareNew = "new.json";
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& arg : c.args)
+            args += arg + " ";
+        BenchOptionsOutcome outcome = parseBenchOptions(c.args);
+        EXPECT_FALSE(outcome.error) << args << ": " << outcome.error.value_or("");
+        BenchOptions expected;
+        c.expect(expected);
+        EXPECT_EQ(describe(expected), describe(outcome.options)) << args;
+    }
+}
+
+TEST(BenchOptions, BadArgumentsGiveOneLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--x"}, "unknown option '--x'"},
+        {{"--x=3"}, "unknown option '--x'"},
+        {{"-v"}, "unknown option '-v'"},
+        {{"--"}, "unknown option '--'"},
+        {{"extra"}, "unexpected argument 'extra'"},
+        {{"--frames", "3", "extra"}, "unexpected argument 'extra'"},
+        {{"-"}, "unexpected argument '-'"},
+        {{"--frames", "abc"}, "--frames needs a whole number of at least 1, not 'abc'"},
+        {{"--frames", "0"}, "--frames needs a whole number of at least 1, not '0'"},
+        {{"--frames", "-1"}, "--frames needs a whole number of at least 1, not '-1'"},
+        {{"--frames", "2.5"}, "--frames needs a whole number of at least 1, not '2.5'"},
+        {{"--frames", "+2"}, "--frames needs a whole number of at least 1, not '+2'"},
+        {{"--frames", "99999999999"}, "--frames needs a whole number of at least 1, not '99999999999'"},
+        {{"--warmup", "-1"}, "--warmup needs a whole number of at least 0, not '-1'"},
+        {{"--repeats=0"}, "--repeats needs a whole number of at least 1, not '0'"},
+        {{"--frames"}, "--frames needs a value, N"},
+        {{"--frames", "--json", "x"}, "--frames needs a value, N"},
+        {{"--json="}, "--json needs a value, FILE"},
+        {{"--output-dir"}, "--output-dir needs a value, DIR"},
+        {{"--compare", "old.json"}, "--compare needs two values, OLD NEW"},
+        {{"--compare", "old.json", "--validate"}, "--compare needs two values, OLD NEW"},
+        {{"--validate=yes"}, "--validate takes no value"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--test", "4"}, "--test needs test numbers from 1 to 3 separated by commas, like 1,3, not '4'"},
+        {{"--test", "0"}, "--test needs test numbers from 1 to 3 separated by commas, like 1,3, not '0'"},
+        {{"--test", "1,,2"}, "--test needs test numbers from 1 to 3 separated by commas, like 1,3, not '1,,2'"},
+        {{"--test", "1,"}, "--test needs test numbers from 1 to 3 separated by commas, like 1,3, not '1,'"},
+        {{"--test", "1 2"}, "--test needs test numbers from 1 to 3 separated by commas, like 1,3, not '1 2'"},
+        {{"--test", "2,2"}, "--test lists test 2 twice"},
+        {{"--size", "640"}, "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '640'"},
+        {{"--size", "0x480"}, "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '0x480'"},
+        {{"--size", "640x"}, "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '640x'"},
+        {{"--size", "640X480"}, "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '640X480'"},
+        {{"--size", "640x480x2"}, "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '640x480x2'"},
+        {{"--validate", "--compare", "a", "b"}, "--validate and --compare cannot be used together"},
+        {{"--compare", "a", "b", "--validate"}, "--validate and --compare cannot be used together"},
+    };
+    for (const Case& c : cases) {
+        std::string args;
+        for (const std::string& arg : c.args)
+            args += arg + " ";
+        BenchOptionsOutcome outcome = parseBenchOptions(c.args);
+        EXPECT_EQ(c.error, outcome.error.value_or("(no error)")) << args;
+    }
+}
+
+TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
+{
+    std::string usage = benchUsageText("velmora-bench");
+    EXPECT_EQ(0u, usage.find("Usage: velmora-bench [options]\n"));
+    // Each option with the default it starts from, on its own line.
+    const std::pair<const char*, const char*> rows[] = {
+        {"-h, --help", ""},
+        {"--test LIST", "(default 1,2,3)"},
+        {"--filter TEXT", "(default: all)"},
+        {"--warmup N", "(default 2)"},
+        {"--frames N", "(default 3)"},
+        {"--repeats N", "(default 3)"},
+        {"--size WxH", "(default: the program's own window"},
+        {"--json FILE", "(default: none)"},
+        {"--csv FILE", "(default: none)"},
+        {"--plot FILE", "(default: none)"},
+        {"--validate", ""},
+        {"--output-dir DIR", "(default .)"},
+        {"--compare OLD NEW", ""},
+    };
+    std::size_t rowCount = sizeof(rows) / sizeof(rows[0]);
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        const auto& [option, defaultText] = rows[row];
+        std::size_t at = usage.find("  " + std::string(option) + " ");
+        ASSERT_NE(std::string::npos, at) << option;
+        // The description may wrap: it ends where the next option starts.
+        std::size_t end = row + 1 < rowCount ? usage.find(std::string(rows[row + 1].first) + " ", at) : usage.size();
+        ASSERT_NE(std::string::npos, end) << rows[row + 1].first;
+        EXPECT_NE(std::string::npos, usage.substr(at, end - at).find(defaultText)) << option;
+    }
+    EXPECT_NE(std::string::npos, usage.find("Exit status: 0 on success, 1 when a check fails, 2 on a usage error."));
+}
