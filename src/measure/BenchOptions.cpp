@@ -1,5 +1,7 @@
 #include "measure/BenchOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstddef>
 #include <sstream>
@@ -287,4 +289,13 @@ std::string benchUsageText(const std::string& programName)
     }
     out << "\nExit status: 0 on success, 1 when a check fails, 2 on a usage error.\n";
     return out.str();
+}
+
+bool matchesFilter(const std::string& name, const std::string& filter)
+{
+    auto sameLetter = [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    return std::search(name.begin(), name.end(), filter.begin(), filter.end(), sameLetter) != name.end()
+           || filter.empty();
 }

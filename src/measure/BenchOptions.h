@@ -43,3 +43,7 @@ struct BenchOptionsOutcome {
 BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args);
 
 std::string benchUsageText(const std::string& programName);
+
+// The --filter rule: true when name contains filter, ignoring the case of
+// ASCII letters; an empty filter keeps every name.
+bool matchesFilter(const std::string& name, const std::string& filter);

@@ -192,3 +192,24 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
     }
     EXPECT_NE(std::string::npos, usage.find("Exit status: 0 on success, 1 when a check fails, 2 on a usage error."));
 }
+
+TEST(BenchOptions, FilterMatchesPartOfTheNameInAnyCase)
+{
+    struct Case {
+        const char* name;
+        const char* filter;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"VBOs / Phong / fog", "phong", true},
+        {"VBOs / Phong / fog", "PHONG / FOG", true},
+        {"VBOs / Blinn-Phong / fog", "blinn-phong", true},
+        {"VBOs / Phong / fog", "", true},
+        {"", "", true},
+        {"VBOs / Phong", "phong / fog", false},
+        {"VBOs", "vbos ", false},
+        {"", "x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.matches, matchesFilter(c.name, c.filter)) << "'" << c.name << "' with '" << c.filter << "'";
+}
