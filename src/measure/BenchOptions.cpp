@@ -215,7 +215,7 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
                 name = arg.substr(0, equals);
                 inlineValue = arg.substr(equals + 1);
             }
-        } else if (arg != "-h" && (arg.size() < 2 || arg[0] != '-')) {
+        } else if (arg.size() < 2 || arg[0] != '-') {
             outcome.error = "unexpected argument '" + arg + "'";
             return outcome;
         }
