@@ -14,8 +14,9 @@ void widenBoxByNode(const aiScene* scene, const aiNode* node, aiMatrix4x4 transf
     for (unsigned int m = 0; m < node->mNumMeshes; ++m) {
         const aiMesh* mesh = scene->mMeshes[node->mMeshes[m]];
         for (unsigned int v = 0; v < mesh->mNumVertices; ++v) {
-            aiVector3D position = mesh->mVertices[v];
-            aiTransformVecByMatrix4(&position, &transform);
+            // Assimp's own inline product, the same arithmetic as
+            // aiTransformVecByMatrix4 without a library call per vertex.
+            const aiVector3D position = transform * mesh->mVertices[v];
             widenBoundingBox(box, {position.x, position.y, position.z});
         }
     }
