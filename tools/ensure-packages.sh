@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build, a run or the tests need, when any is
-# missing. Usage: tools/ensure-packages.sh build|run|test...
+# missing. Usage: tools/ensure-packages.sh build|run|test|bench...
 set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
@@ -9,6 +9,8 @@ build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libgl
 run_packages="xvfb xauth x11-utils gnuplot-nox"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
     python3 gnuplot-nox"
+# GNU time for the peak memory of whole processes (bench/model_import_runs.sh).
+bench_packages="time"
 
 wanted=""
 for need in "$@"; do
@@ -16,6 +18,7 @@ for need in "$@"; do
         build) wanted="$wanted $build_packages" ;;
         run) wanted="$wanted $run_packages" ;;
         test) wanted="$wanted $test_packages" ;;
+        bench) wanted="$wanted $bench_packages" ;;
         *) echo "ensure-packages: unknown set '$need'" >&2; exit 2 ;;
     esac
 done

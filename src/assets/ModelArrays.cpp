@@ -38,14 +38,6 @@ BoundingBox emptyBoundingBox()
     return {{1e10f, 1e10f, 1e10f}, {-1e10f, -1e10f, -1e10f}};
 }
 
-void widenBoundingBox(BoundingBox& box, const Vector3f& position)
-{
-    for (int axis = 0; axis < 3; ++axis) {
-        box.min[axis] = std::min(box.min[axis], position[axis]);
-        box.max[axis] = std::max(box.max[axis], position[axis]);
-    }
-}
-
 BoundingBox combineBoundingBoxes(const BoundingBox& a, const BoundingBox& b)
 {
     BoundingBox combined = a;

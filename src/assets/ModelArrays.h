@@ -4,6 +4,7 @@
 // scale that fit the models into view. Everything here is plain data and
 // arithmetic; the import that fills it is in ModelImport.h.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +56,14 @@ struct BoundingBox {
 // The box before any position widened it.
 BoundingBox emptyBoundingBox();
 
-void widenBoundingBox(BoundingBox& box, const Vector3f& position);
+// Inline: the import widens the box once per vertex.
+inline void widenBoundingBox(BoundingBox& box, const Vector3f& position)
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        box.min[axis] = std::min(box.min[axis], position[axis]);
+        box.max[axis] = std::max(box.max[axis], position[axis]);
+    }
+}
 
 // Per axis the smaller minimum and the larger maximum.
 BoundingBox combineBoundingBoxes(const BoundingBox& a, const BoundingBox& b);

@@ -36,7 +36,7 @@ std::string modelSummaryText(const ModelArrays& model, int filesLoaded, int file
     return text.str();
 }
 
-int runModelInfo(const std::vector<std::string>& files)
+int runModelInfo(const std::vector<std::string>& files, ModelArrays& model)
 {
     if (files.empty()) {
         std::cerr << "Usage: velmora-modelinfo FILE...\n"
@@ -45,7 +45,6 @@ int runModelInfo(const std::vector<std::string>& files)
                   << std::endl;
         return 2;
     }
-    ModelArrays model;
     int loaded = 0;
     int failed = 0;
     for (const std::string& file : files) {

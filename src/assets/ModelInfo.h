@@ -12,8 +12,9 @@
 // centre and scale the scene would use.
 std::string modelSummaryText(const ModelArrays& model, int filesLoaded, int filesFailed);
 
-// Loads every file in order into one set of arrays, as the scene does with a
-// model list, then prints the summary. Exit status: 0 when every file
-// loaded, 1 when any failed, 2 (after the usage text on standard error)
-// when no file was given.
-int runModelInfo(const std::vector<std::string>& files);
+// Loads every file in order into model, as the scene does with a model
+// list, then prints the summary. The caller owns the arrays, so that the
+// program can leave them to the system at exit. Exit status: 0 when every
+// file loaded, 1 when any failed, 2 (after the usage text on standard
+// error) when no file was given.
+int runModelInfo(const std::vector<std::string>& files, ModelArrays& model);

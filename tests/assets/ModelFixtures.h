@@ -23,6 +23,10 @@ inline std::string cubeObj(Vector3f min, float side)
 
 inline const char* const twoTrianglesObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3\nf 1 3 4\n";
 inline const char* const triangleAndQuadObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nf 1 2 5\nf 1 2 3 4\n";
+// Triangles and quads taking turns, in the z = 0 plane: tri, quad, tri,
+// quad. Faces of both sizes share one mesh, so the import keeps their order.
+inline const char* const interleavedObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 0 0\nv 2 1 0\nv 3 0 0\nv 3 1 0\n"
+                                          "f 1 2 3\nf 2 5 6 3\nf 1 3 4\nf 5 7 8 6\n";
 inline const char* const pointsAndLinesObj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\np 1 2\np 3\nl 1 2 3\nl 3 4\n";
 
 // Two triangles with red, green and blue corners.

@@ -6,12 +6,14 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using asset_fixtures::captureStdout;
 using asset_fixtures::TemporaryDirectory;
@@ -128,6 +130,60 @@ TEST_F(ModelImport, VertexColoursFillFourFloatsPerCorner)
     EXPECT_THAT(
         successTail("colored.ply"),
         HasSubstr("Model has associated colors with 6 colors.\nThe color stride is 4 (2 colors per primitive).\n"));
+}
+
+// The runs of one size as comparable (corners, normals, colours) triples.
+std::vector<std::tuple<std::size_t, bool, bool>> runsOf(const ModelArrays& model, std::uint32_t size)
+{
+    std::vector<std::tuple<std::size_t, bool, bool>> runs;
+    const auto found = model.modelRuns.find(size);
+    if (found != model.modelRuns.end())
+        for (const CornerRun& run : found->second)
+            runs.emplace_back(run.corners, run.normals, run.colors);
+    return runs;
+}
+
+TEST_F(ModelImport, LaterLoadsAppendEachCornerInFaceOrderAndOpenARunWhereWhatTheyBroughtChanges)
+{
+    using Run = std::tuple<std::size_t, bool, bool>;
+    ASSERT_TRUE(load("colored.ply", coloredPly));
+    const ModelArrays first = model;
+
+    ASSERT_TRUE(load("interleaved.obj", interleavedObj));
+    // The earlier model's values stay in front, the new corners follow in
+    // face order, each size in its own array; no colours are added.
+    const std::vector<float> triangles = {0, 0, 0, 1, 0, 0, 1, 1, 0, /**/ 0, 0, 0, 1, 1, 0, 0, 1, 0};
+    const std::vector<float> quads = {1, 0, 0, 2, 0, 0, 2, 1, 0, 1, 1, 0, /**/ 2, 0, 0, 3, 0, 0, 3, 1, 0, 2, 1, 0};
+    std::vector<float> expectedTriangles = first.modelVertices.at(3);
+    expectedTriangles.insert(expectedTriangles.end(), triangles.begin(), triangles.end());
+    EXPECT_EQ(expectedTriangles, model.modelVertices[3]);
+    EXPECT_EQ(quads, model.modelVertices[4]);
+    const std::vector<float>& triangleNormals = model.modelNormals[3];
+    ASSERT_EQ(36u, triangleNormals.size());
+    EXPECT_TRUE(std::equal(first.modelNormals.at(3).begin(), first.modelNormals.at(3).end(), triangleNormals.begin()));
+    std::vector<float> newNormals(triangleNormals.begin() + 18, triangleNormals.end());
+    newNormals.insert(newNormals.end(), model.modelNormals[4].begin(), model.modelNormals[4].end());
+    ASSERT_EQ(18u + 24u, newNormals.size());
+    for (std::size_t i = 0; i < newNormals.size(); ++i)
+        EXPECT_FLOAT_EQ(i % 3 == 2 ? 1.0f : 0.0f, newNormals[i]) << i; // the plane faces +z
+    EXPECT_EQ(first.modelColors, model.modelColors);
+    EXPECT_EQ(6, model.totalFaces);
+    EXPECT_EQ(20, model.totalVertices);
+    EXPECT_EQ((std::vector<Run>{{6, true, true}, {6, true, false}}), runsOf(model, 3));
+    EXPECT_EQ((std::vector<Run>{{8, true, false}}), runsOf(model, 4));
+    EXPECT_EQ("Model has primitives of type GL_TRIANGLES with 12 vertices.\nThe vertex stride is 3 (4 triangles).\n\n"
+              "Model has associated normals with 12 normals.\nThe normal stride is 3 (4 normals per primitive).\n\n"
+              "Model has associated colors with 6 colors.\nThe color stride is 4 (2 colors per primitive).\n\n"
+              "Model has primitives of type GL_POLYGON with 8 vertices.\nThe vertex stride is 4 (2 polygons).\n\n"
+              "Model has associated normals with 8 normals.\nThe normal stride is 3 (2 normals per primitive).\n\n",
+              successTail("interleaved.obj"));
+
+    // Colours again: a run of their own, not merged into the first.
+    ASSERT_TRUE(load("colored.ply", coloredPly));
+    EXPECT_EQ((std::vector<Run>{{6, true, true}, {6, true, false}, {6, true, true}}), runsOf(model, 3));
+    EXPECT_EQ(48u, model.modelColors[3].size());
+    EXPECT_EQ(first.modelColors.at(3),
+              std::vector<float>(model.modelColors[3].begin() + 24, model.modelColors[3].end()));
 }
 
 TEST_F(ModelImport, NodeTransformsMoveTheBoxButNotThePositions)
