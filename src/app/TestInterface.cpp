@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "gpu/OpenGLDriverInfo.h"
 
+#include <GL/freeglut.h>
 #include <GL/glu.h>
 #include <IL/il.h>
 
@@ -84,6 +85,13 @@ void TestInterface::updateAndDrawFps(const float onWhite[4], const float onBlack
         drawBitmapText(fpsText.c_str(), frameRateTextX(screenWidth, fpsText.size()), screenHeight - 15,
                        whiteBackground ? onWhite : onBlack);
     });
+}
+
+void TestInterface::presentFrame()
+{
+    if (frameFinished)
+        frameFinished();
+    glutSwapBuffers();
 }
 
 void TestInterface::drawCachedOverlay(const std::function<void()>& drawLines)

@@ -61,8 +61,15 @@ public:
     std::string modelFileName;
     std::string modelLoaderDescriptorFileName;
     bool useMultisample;
+    // Called after the frame's glFinish and before its swap, while the back
+    // buffer still holds the finished frame: the benchmark stops its clock
+    // and reads the frame back here. Empty in the interactive program.
+    std::function<void()> frameFinished;
 
 protected:
+    // Runs frameFinished, then swaps the buffers.
+    void presentFrame();
+
     // Counts the frame, prints the rate once per interval and draws it in
     // the top-right corner in the colour for the current background.
     void updateAndDrawFps(const float onWhite[4], const float onBlack[4]);

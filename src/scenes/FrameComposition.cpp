@@ -185,7 +185,7 @@ void FrameComposition::renderScene()
 
     glFlush();
     glFinish();
-    glutSwapBuffers();
+    presentFrame();
     reportGLError("renderScene()");
 }
 

@@ -45,6 +45,9 @@ public:
     // still, so that two frames of the same settings can be compared.
     bool animationHeld = false;
 
+    // The figures the overlay prints (object counts, video memory).
+    virtual OverlayStatistics overlayStatistics() const = 0;
+
 protected:
     // The drawing of one pass: the scene's objects with the current method
     // and program. outlinePass: the second, outline-coloured draw.
@@ -57,7 +60,6 @@ protected:
     virtual void drawEnvironmentPassIfEnabled() { }
     // Recreates the off-screen targets at the new window size.
     virtual void createOffscreenTargets(int width, int height);
-    virtual OverlayStatistics overlayStatistics() const = 0;
 
     // The scene pass: off-screen set-up for the high-quality outline, clear,
     // lights, camera, fog, the draw (with the stencil outline when on).

@@ -29,13 +29,14 @@ public:
     // Present only when framebuffer objects are available.
     RenderToTextureFBO* environmentMappingFBO = nullptr;
 
+    OverlayStatistics overlayStatistics() const override;
+
 protected:
     void drawSceneObjects(bool environmentPass, bool outlinePass) override;
     void applySceneCamera() override;
     void applyCulling() override;
     void drawEnvironmentPassIfEnabled() override;
     void createOffscreenTargets(int width, int height) override;
-    OverlayStatistics overlayStatistics() const override;
 
 private:
     void loadModels();

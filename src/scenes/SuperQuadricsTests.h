@@ -30,9 +30,10 @@ public:
     // allocation had failed.
     std::size_t memoryLimitForTests = static_cast<std::size_t>(-1);
 
+    OverlayStatistics overlayStatistics() const override;
+
 protected:
     void drawSceneObjects(bool environmentPass, bool outlinePass) override;
-    OverlayStatistics overlayStatistics() const override;
 
 private:
     void drawShapes(bool outlinePass);

@@ -180,7 +180,7 @@ void VBOTests::renderScene()
 
     glFlush();
     glFinish();
-    glutSwapBuffers();
+    presentFrame();
 
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
