@@ -1,0 +1,58 @@
+#pragma once
+// The combinations a sweep visits, and the keys that lead the scenes there.
+// Plain data from the capability record, so the list tests without a
+// context. The settings are always changed through the scenes' own key
+// handlers, with the keys listed here.
+
+#include "scenes/SceneSettings.h"
+
+#include <string>
+#include <vector>
+
+enum class BenchEffect { None, Fog, Outline, HighQualityOutline, Texture, SphericalMap, EnvironmentMap, MotionBlur };
+
+extern const char* const benchEffectNames[8];
+
+struct BenchCombination {
+    int test = 1;
+    // Test 1: the draw path (VBOTestPath); tests 2 and 3: the CachingMethod.
+    int method = 0;
+    int lightingModel = PHONG;
+    int geometryShader = NO_USE;
+    bool lod = false;
+    BenchEffect effect = BenchEffect::None;
+    // E.g. "DRAW_ELEMENTS", "USE_VBOS / PHONG / NO_USE / LOD off",
+    // "USE_DISPLAY_LISTS / PHONG / fog".
+    std::string name;
+    // The name without the method: combinations of equal settings share it.
+    std::string settingsName;
+    std::string methodName;
+};
+
+struct BenchKey {
+    bool special = false; // a GLUT special-key code rather than a character
+    int code = 0;
+};
+
+// Every combination the driver supports, methods outermost so that a sweep
+// rebuilds as rarely as possible: test 1 the three draw paths; tests 2 and 3
+// each caching method with the fixed pipeline, every shader lighting model
+// with every geometry-shader mode (where the driver has geometry shaders)
+// and LOD off and on (where it tessellates), then the effects one at a time
+// at the scene's default lighting.
+std::vector<BenchCombination> sweepCombinations(int test, const SceneCapabilities& capabilities);
+
+// The combinations whose name contains filter, ignoring case; all when
+// filter is empty.
+std::vector<BenchCombination> filterCombinations(const std::vector<BenchCombination>& combinations,
+                                                 const std::string& filter);
+
+// The keys from a scene with no effect on: the method, the lighting model,
+// the geometry-shader mode with LOD, then the effect's toggle.
+std::vector<BenchKey> keysToEnter(const BenchCombination& combination);
+// The keys that switch the effect off again (none without an effect).
+std::vector<BenchKey> keysToLeave(const BenchCombination& combination);
+
+// Whether the settings a scene reached are the combination's. Toon and
+// Gooch bring their own outline; that is part of their lighting model.
+bool settingsMatch(const BenchCombination& combination, const SceneSettings& settings, bool motionBlurOn);

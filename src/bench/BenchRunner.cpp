@@ -1,0 +1,432 @@
+#include "bench/BenchRunner.h"
+
+#include "bench/PngWriter.h"
+#include "measure/ImageDifference.h"
+#include "platform/DefaultFileNames.h"
+#include "scenes/FrameComposition.h"
+#include "scenes/VBOTests.h"
+#include "shell/Application.h"
+
+#include <GL/glew.h>
+#include <GL/freeglut.h>
+#include <GL/glu.h>
+
+#include <chrono>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// KHR_debug messages above notification severity since the last take.
+int debugMessageCount = 0;
+std::string firstDebugMessage;
+
+void GLAPIENTRY countDebugMessage(GLenum, GLenum, GLuint, GLenum severity, GLsizei length, const GLchar* message,
+                                  const void*)
+{
+    if (severity == GL_DEBUG_SEVERITY_NOTIFICATION)
+        return;
+    if (debugMessageCount++ == 0 && message != nullptr)
+        firstDebugMessage = length >= 0 ? std::string(message, static_cast<std::size_t>(length)) : message;
+}
+
+void listenToDebugMessages()
+{
+    if (!GLEW_KHR_debug || glDebugMessageCallback == nullptr)
+        return;
+    glEnable(GL_DEBUG_OUTPUT);
+    glDebugMessageCallback(countDebugMessage, nullptr);
+}
+
+void stopListening()
+{
+    if (GLEW_KHR_debug && glDebugMessageCallback != nullptr) {
+        glDebugMessageCallback(nullptr, nullptr);
+        glDisable(GL_DEBUG_OUTPUT);
+    }
+}
+
+// Redirects std::cout into a buffer for its lifetime.
+class CapturedOutput {
+public:
+    CapturedOutput()
+        : previous(std::cout.rdbuf(buffer.rdbuf()))
+    {
+    }
+    ~CapturedOutput() { std::cout.rdbuf(previous); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // What was printed since the last take.
+    std::string take()
+    {
+        std::string text = buffer.str();
+        buffer.str("");
+        return text;
+    }
+
+private:
+    std::ostringstream buffer;
+    std::streambuf* previous;
+};
+
+// The errors of one stretch of frames: the scene's own reports, glGetError
+// and KHR_debug.
+struct ErrorTally {
+    int glErrors = 0;
+    int debugMessages = 0;
+    std::string first;
+};
+
+void collectErrors(CapturedOutput& captured, SceneOutput& sceneOutput, ErrorTally& tally)
+{
+    const std::string text = captured.take();
+    sceneOutput.text += text;
+    tally.glErrors += sceneErrorLines(text, tally.first);
+    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+        if (tally.glErrors++ == 0 && tally.first.empty())
+            tally.first = std::string("glGetError() returned: ") + reinterpret_cast<const char*>(gluErrorString(error));
+    }
+    if (debugMessageCount > 0) {
+        tally.debugMessages += debugMessageCount;
+        if (tally.first.empty())
+            tally.first = firstDebugMessage;
+        debugMessageCount = 0;
+    }
+}
+
+struct SceneInWindow {
+    std::unique_ptr<TestInterface> scene;
+    FrameComposition* composition = nullptr; // tests 2 and 3
+    VBOTests* vboTests = nullptr; // test 1
+};
+
+SceneInWindow createScene(int test, int width, int height)
+{
+    SceneInWindow s;
+    s.scene.reset(testFactory(test, width, height, true, texturesDirectoryName, defaultTextureFileName,
+                              modelsDirectoryName, defaultModelFileName, ""));
+    s.composition = dynamic_cast<FrameComposition*>(s.scene.get());
+    s.vboTests = dynamic_cast<VBOTests*>(s.scene.get());
+    s.scene->changeSize(width, height);
+    return s;
+}
+
+void closeScene(SceneInWindow& s)
+{
+    s.scene->frameFinished = nullptr;
+    s.scene->closeFunc();
+    s.scene.reset();
+}
+
+void press(TestInterface& scene, const BenchKey& key)
+{
+    if (key.special)
+        scene.specialKeys(key.code, 0, 0);
+    else
+        scene.keyboard(static_cast<unsigned char>(key.code), 0, 0);
+}
+
+// Vertical sync off, and for validation the overlay off and the animation
+// still, all through the scene's own keys and switch.
+void prepareScene(SceneInWindow& s, bool forValidation)
+{
+    if (s.scene->useVSynch)
+        s.scene->keyboard('v', 0, 0);
+    if (forValidation) {
+        if (s.scene->showUIInformation)
+            s.scene->keyboard('u', 0, 0);
+        if (s.scene->autoRotate)
+            s.scene->keyboard('a', 0, 0);
+        if (s.composition != nullptr)
+            s.composition->animationHeld = true;
+    }
+}
+
+std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, const std::string& filter)
+{
+    const SceneCapabilities capabilities = s.composition != nullptr ? s.composition->capabilities : SceneCapabilities{};
+    return filterCombinations(sweepCombinations(test, capabilities), filter);
+}
+
+bool reached(const SceneInWindow& s, const BenchCombination& c)
+{
+    if (s.vboTests != nullptr)
+        return s.vboTests->currentVBOTest == c.method;
+    return settingsMatch(c, s.composition->settings, s.composition->useMotionBlurForScene);
+}
+
+double trianglesPerFrame(const SceneInWindow& s, const BenchCombination& c)
+{
+    if (s.vboTests != nullptr)
+        return c.method == DRAW_RANGE_ELEMENTS ? 4.0 : 12.0; // two faces, or all six as two triangles each
+    const OverlayStatistics statistics = s.composition->overlayStatistics();
+    if (s.composition->kind == SceneKind::SuperQuadrics)
+        return static_cast<double>(statistics.vertexValueCount / 9);
+    return static_cast<double>(statistics.totalFaces);
+}
+
+void enter(SceneInWindow& s, const BenchCombination& c)
+{
+    for (const BenchKey& key : keysToEnter(c))
+        press(*s.scene, key);
+}
+
+void leave(SceneInWindow& s, const BenchCombination& c)
+{
+    for (const BenchKey& key : keysToLeave(c))
+        press(*s.scene, key);
+}
+
+CombinationResult resultSkeleton(const BenchCombination& c)
+{
+    CombinationResult r;
+    r.test = c.test;
+    r.name = c.name;
+    r.cachingMethod = c.methodName;
+    if (c.test != 1) {
+        r.lightingModel = lightingModelNames[c.lightingModel];
+        r.geometryShader = geometryShaderModeNames[c.geometryShader];
+        r.lod = c.lod;
+        r.effect = benchEffectNames[static_cast<int>(c.effect)];
+    }
+    return r;
+}
+
+void addErrors(CombinationResult& r, const ErrorTally& tally)
+{
+    r.glErrors += tally.glErrors;
+    r.debugMessages += tally.debugMessages;
+    if (r.firstError.empty())
+        r.firstError = tally.first;
+}
+
+void showProgress(std::ostream& progress, const std::string& text)
+{
+    progress << '\r' << text << "\033[K" << std::flush;
+}
+
+} // namespace
+
+int sceneErrorLines(const std::string& text, std::string& first)
+{
+    int count = 0;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("glGetError() returned") == std::string::npos)
+            continue;
+        if (count++ == 0 && first.empty())
+            first = line;
+    }
+    return count;
+}
+
+std::string fileNamePart(const std::string& name)
+{
+    std::string part;
+    for (char c : name) {
+        const bool plain
+            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (plain)
+            part += c;
+        else if (part.empty() || part.back() != '_')
+            part += '_';
+    }
+    return part;
+}
+
+void runSweep(const BenchOptions& options, int width, int height, BenchReport& report, std::ostream& progress,
+              SceneOutput& sceneOutput)
+{
+    listenToDebugMessages();
+    CapturedOutput captured;
+    // Results by test and name, in the order of the first repeat.
+    std::map<std::pair<int, std::string>, std::size_t> index;
+    for (int repeat = 1; repeat <= options.repeats; ++repeat) {
+        for (int test : options.tests) {
+            SceneInWindow s = createScene(test, width, height);
+            Clock::time_point frameStart;
+            double lastFrameMilliseconds = 0.0;
+            s.scene->frameFinished = [&] {
+                lastFrameMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+            };
+            prepareScene(s, false);
+            ErrorTally setUp;
+            collectErrors(captured, sceneOutput, setUp);
+
+            const std::vector<BenchCombination> combinations = combinationsFor(s, test, options.filter);
+            std::size_t position = 0;
+            for (const BenchCombination& c : combinations) {
+                ++position;
+                showProgress(progress, "repeat " + std::to_string(repeat) + "/" + std::to_string(options.repeats)
+                                           + ", test " + std::to_string(test) + ": " + std::to_string(position) + "/"
+                                           + std::to_string(combinations.size()) + " " + c.name);
+                const auto key = std::make_pair(test, c.name);
+                if (index.find(key) == index.end()) {
+                    index[key] = report.combinations.size();
+                    report.combinations.push_back(resultSkeleton(c));
+                }
+                CombinationResult& result = report.combinations[index[key]];
+                ErrorTally tally = setUp;
+                setUp = ErrorTally{};
+
+                enter(s, c);
+                if (!reached(s, c)) {
+                    ++tally.glErrors;
+                    tally.first = "the scene refused the keys of this combination";
+                }
+                for (int frame = 0; frame < options.warmupFrames; ++frame)
+                    s.scene->renderScene();
+                std::vector<double> times;
+                times.reserve(static_cast<std::size_t>(options.measuredFrames));
+                for (int frame = 0; frame < options.measuredFrames; ++frame) {
+                    frameStart = Clock::now();
+                    s.scene->renderScene();
+                    times.push_back(lastFrameMilliseconds);
+                    glutMainLoopEvent(); // keep the window answering the X server
+                }
+                result.trianglesPerFrame = trianglesPerFrame(s, c);
+                result.repeatFrameMilliseconds.push_back(std::move(times));
+                leave(s, c);
+                collectErrors(captured, sceneOutput, tally);
+                addErrors(result, tally);
+            }
+            closeScene(s);
+            ErrorTally closing;
+            collectErrors(captured, sceneOutput, closing);
+        }
+    }
+    progress << '\r' << "\033[K" << std::flush;
+    stopListening();
+}
+
+namespace {
+
+// The frame-rate text is drawn in the top rows whatever the settings; it
+// differs between frames, so those rows stay out of the comparison.
+constexpr int frameRateRows = 24;
+
+std::vector<std::uint8_t> readFrame(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // Alpha is whatever the scene left in the buffer; the picture is RGB.
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    const std::size_t keptRows = static_cast<std::size_t>(height > frameRateRows ? height - frameRateRows : 0);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+    std::fill(rgba.begin() + static_cast<std::ptrdiff_t>(keptRows * rowBytes), rgba.end(), std::uint8_t{0});
+    return rgba;
+}
+
+struct Reference {
+    std::string methodName;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Which methods of a test are compared with each other: every caching
+// method, or test 1's two paths that draw the whole cube.
+bool compared(const BenchCombination& c)
+{
+    return c.test != 1 || c.method != DRAW_RANGE_ELEMENTS;
+}
+
+} // namespace
+
+ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
+                                std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks)
+{
+    ValidationSummary summary;
+    listenToDebugMessages();
+    CapturedOutput captured;
+    for (int test : options.tests) {
+        SceneInWindow s = createScene(test, width, height);
+        std::vector<std::uint8_t> frame;
+        bool wanted = false;
+        s.scene->frameFinished = [&] {
+            if (wanted)
+                frame = readFrame(width, height);
+        };
+        prepareScene(s, true);
+        ErrorTally tally;
+        collectErrors(captured, sceneOutput, tally);
+
+        std::map<std::string, Reference> references;
+        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options.filter);
+        std::size_t position = 0;
+        for (const BenchCombination& c : combinations) {
+            ++position;
+            showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
+                                       + std::to_string(combinations.size()) + " " + c.name);
+            ++summary.combinations;
+            enter(s, c);
+            if (!reached(s, c)) {
+                ++tally.glErrors;
+                tally.first = "the scene refused the keys of this combination";
+            }
+            // The second frame: rebuilds and one-off passes are behind it.
+            wanted = false;
+            s.scene->renderScene();
+            wanted = true;
+            s.scene->renderScene();
+            wanted = false;
+            glutMainLoopEvent();
+            leave(s, c);
+            collectErrors(captured, sceneOutput, tally);
+            if (tally.glErrors > 0 || tally.debugMessages > 0) {
+                ++summary.glErrors;
+                out << "ERROR test " << test << " " << c.name << ": " << tally.glErrors << " OpenGL errors, "
+                    << tally.debugMessages << " debug messages: " << tally.first << "\n";
+                tally = ErrorTally{};
+            }
+            if (!compared(c))
+                continue;
+            if (hooks.alterValidationFrame)
+                hooks.alterValidationFrame(c, frame);
+            auto found = references.find(c.settingsName);
+            if (found == references.end()) {
+                references[c.settingsName] = Reference{c.methodName, frame};
+                continue;
+            }
+            ++summary.comparisons;
+            const ImageDifference difference = compareImages(found->second.rgba, frame, width, height, 4);
+            if (difference.differingPixels == 0)
+                continue;
+            ++summary.mismatches;
+            const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-"
+                                     + fileNamePart(c.settingsName.empty() ? "cube" : c.settingsName);
+            const std::string first = stem + "-" + found->second.methodName + ".png";
+            const std::string second = stem + "-" + c.methodName + ".png";
+            const std::string differenceFile
+                = stem + "-" + found->second.methodName + "-vs-" + c.methodName + "-difference.png";
+            std::string error;
+            const bool written
+                = writePng(first, width, height, found->second.rgba, error)
+                  && writePng(second, width, height, frame, error)
+                  && writePng(differenceFile, width, height, differenceImage(found->second.rgba, frame, 4), error);
+            out << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
+                << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
+                << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
+            if (written)
+                out << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
+            else
+                out << "  images not written: " << error << "\n";
+        }
+        closeScene(s);
+        ErrorTally closing;
+        collectErrors(captured, sceneOutput, closing);
+        if (closing.glErrors > 0) {
+            ++summary.glErrors;
+            out << "ERROR test " << test << " at close: " << closing.first << "\n";
+        }
+    }
+    progress << '\r' << "\033[K" << std::flush;
+    stopListening();
+    return summary;
+}
