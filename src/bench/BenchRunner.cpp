@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -105,11 +106,12 @@ struct SceneInWindow {
     VBOTests* vboTests = nullptr; // test 1
 };
 
-SceneInWindow createScene(int test, int width, int height)
+SceneInWindow createScene(int test, int width, int height, const BenchOptions& options)
 {
     SceneInWindow s;
+    const std::string model = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
     s.scene.reset(testFactory(test, width, height, true, texturesDirectoryName, defaultTextureFileName,
-                              modelsDirectoryName, defaultModelFileName, ""));
+                              modelsDirectoryName, model, ""));
     s.composition = dynamic_cast<FrameComposition*>(s.scene.get());
     s.vboTests = dynamic_cast<VBOTests*>(s.scene.get());
     s.scene->changeSize(width, height);
@@ -133,10 +135,16 @@ void press(TestInterface& scene, const BenchKey& key)
 
 // Vertical sync off, and for validation the overlay off and the animation
 // still, all through the scene's own keys and switch.
-void prepareScene(SceneInWindow& s, bool forValidation)
+void prepareScene(SceneInWindow& s, bool forValidation, const BenchOptions& options)
 {
     if (s.scene->useVSynch)
         s.scene->keyboard('v', 0, 0);
+    // The slice keys step by one; each asks for a rebuild before the next frame.
+    if (options.slices > 0 && s.composition != nullptr && s.composition->kind == SceneKind::SuperQuadrics) {
+        const SceneSettings& settings = s.composition->settings;
+        for (int step = 0; step < 50 && settings.slices != options.slices; ++step)
+            s.scene->keyboard(settings.slices > options.slices ? 'z' : 'x', 0, 0);
+    }
     if (forValidation) {
         if (s.scene->showUIInformation)
             s.scene->keyboard('u', 0, 0);
@@ -147,10 +155,14 @@ void prepareScene(SceneInWindow& s, bool forValidation)
     }
 }
 
-std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, const std::string& filter)
+std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, const BenchOptions& options)
 {
     const SceneCapabilities capabilities = s.composition != nullptr ? s.composition->capabilities : SceneCapabilities{};
-    return filterCombinations(sweepCombinations(test, capabilities), filter);
+    std::vector<BenchCombination> list;
+    for (BenchCombination& c : filterCombinations(sweepCombinations(test, capabilities), options.filter))
+        if (options.lod || !c.lod)
+            list.push_back(std::move(c));
+    return list;
 }
 
 bool reached(const SceneInWindow& s, const BenchCombination& c)
@@ -170,10 +182,16 @@ double trianglesPerFrame(const SceneInWindow& s, const BenchCombination& c)
     return static_cast<double>(statistics.totalFaces);
 }
 
-void enter(SceneInWindow& s, const BenchCombination& c)
+void enter(SceneInWindow& s, const BenchCombination& c, int tessellationLevel)
 {
     for (const BenchKey& key : keysToEnter(c))
         press(*s.scene, key);
+    // The level keys step by one and act only while LOD is on.
+    if (!c.lod || tessellationLevel <= 0 || s.composition == nullptr)
+        return;
+    const float target = static_cast<float>(tessellationLevel);
+    for (int step = 0; step < 64 && s.composition->settings.tessellationLevel != target; ++step)
+        s.scene->keyboard(s.composition->settings.tessellationLevel > target ? 'n' : 'm', 0, 0);
 }
 
 void leave(SceneInWindow& s, const BenchCombination& c)
@@ -205,9 +223,25 @@ void addErrors(CombinationResult& r, const ErrorTally& tally)
         r.firstError = tally.first;
 }
 
+// On a terminal the progress line rewrites itself; in a log every step is
+// a line of its own.
+bool progressOnTerminal(const std::ostream& progress)
+{
+    return &progress == &std::cerr && isatty(STDERR_FILENO);
+}
+
 void showProgress(std::ostream& progress, const std::string& text)
 {
-    progress << '\r' << text << "\033[K" << std::flush;
+    if (progressOnTerminal(progress))
+        progress << '\r' << text << "\033[K" << std::flush;
+    else
+        progress << text << "\n" << std::flush;
+}
+
+void endProgress(std::ostream& progress)
+{
+    if (progressOnTerminal(progress))
+        progress << '\r' << "\033[K" << std::flush;
 }
 
 } // namespace
@@ -248,17 +282,17 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
     std::map<std::pair<int, std::string>, std::size_t> index;
     for (int repeat = 1; repeat <= options.repeats; ++repeat) {
         for (int test : options.tests) {
-            SceneInWindow s = createScene(test, width, height);
+            SceneInWindow s = createScene(test, width, height, options);
             Clock::time_point frameStart;
             double lastFrameMilliseconds = 0.0;
             s.scene->frameFinished = [&] {
                 lastFrameMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
             };
-            prepareScene(s, false);
+            prepareScene(s, false, options);
             ErrorTally setUp;
             collectErrors(captured, sceneOutput, setUp);
 
-            const std::vector<BenchCombination> combinations = combinationsFor(s, test, options.filter);
+            const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
             std::size_t position = 0;
             for (const BenchCombination& c : combinations) {
                 ++position;
@@ -274,7 +308,7 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
                 ErrorTally tally = setUp;
                 setUp = ErrorTally{};
 
-                enter(s, c);
+                enter(s, c, options.tessellationLevel);
                 if (!reached(s, c)) {
                     ++tally.glErrors;
                     tally.first = "the scene refused the keys of this combination";
@@ -300,7 +334,7 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
             collectErrors(captured, sceneOutput, closing);
         }
     }
-    progress << '\r' << "\033[K" << std::flush;
+    endProgress(progress);
     stopListening();
 }
 
@@ -346,26 +380,26 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
     listenToDebugMessages();
     CapturedOutput captured;
     for (int test : options.tests) {
-        SceneInWindow s = createScene(test, width, height);
+        SceneInWindow s = createScene(test, width, height, options);
         std::vector<std::uint8_t> frame;
         bool wanted = false;
         s.scene->frameFinished = [&] {
             if (wanted)
                 frame = readFrame(width, height);
         };
-        prepareScene(s, true);
+        prepareScene(s, true, options);
         ErrorTally tally;
         collectErrors(captured, sceneOutput, tally);
 
         std::map<std::string, Reference> references;
-        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options.filter);
+        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
         std::size_t position = 0;
         for (const BenchCombination& c : combinations) {
             ++position;
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
                                        + std::to_string(combinations.size()) + " " + c.name);
             ++summary.combinations;
-            enter(s, c);
+            enter(s, c, options.tessellationLevel);
             if (!reached(s, c)) {
                 ++tally.glErrors;
                 tally.first = "the scene refused the keys of this combination";
@@ -426,7 +460,7 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             out << "ERROR test " << test << " at close: " << closing.first << "\n";
         }
     }
-    progress << '\r' << "\033[K" << std::flush;
+    endProgress(progress);
     stopListening();
     return summary;
 }

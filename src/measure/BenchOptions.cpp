@@ -115,6 +115,39 @@ const OptionRow optionRows[] = {
      }},
     {"--repeats", nullptr, 1, "N", "runs of the whole sweep, interleaved, at least 1 (default @repeats)",
      [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--repeats", 1, v[0], o.repeats); }},
+    {"--lod", nullptr, 0, "",
+     "also the combinations with LOD (tessellation) on; a software driver takes seconds to minutes per such frame",
+     [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
+         o.lod = true;
+         return std::nullopt;
+     }},
+    {"--tessellation-level", nullptr, 1, "N",
+     "the tessellation level of LOD combinations, 1 to 64 (default: the "
+     "scene's own, 32)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         std::optional<int> level = wholeNumber(v[0]);
+         if (!level || *level < 1 || *level > 64)
+             return "--tessellation-level needs a whole number from 1 to 64, not '" + v[0] + "'";
+         o.tessellationLevel = *level;
+         return std::nullopt;
+     }},
+    {"--slices", nullptr, 1, "N",
+     "the slices and segments of test 2's superquadrics, 3 to 50 (default: the "
+     "scene's own, 38)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         std::optional<int> slices = wholeNumber(v[0]);
+         if (!slices || *slices < 3 || *slices > 50)
+             return "--slices needs a whole number from 3 to 50, not '" + v[0] + "'";
+         o.slices = *slices;
+         return std::nullopt;
+     }},
+    {"--model", nullptr, 1, "FILE",
+     "the model test 3 loads from Models/, as velmora's -model (default: the "
+     "program's default model)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.modelFileName = v[0];
+         return std::nullopt;
+     }},
     {"--size", nullptr, 1, "WxH", "window size in pixels, like 640x480 (default: the program's own window)", applySize},
     {"--json", nullptr, 1, "FILE", "also write every figure and the run's description as JSON (default: none)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {

@@ -19,6 +19,18 @@ struct BenchOptions {
     int measuredFrames = 3;
     // --repeats R (R >= 1): the whole sweep R times, interleaved.
     int repeats = 3;
+    // --lod: also the combinations with LOD (tessellation) on. Off by
+    // default: a software driver takes seconds to a minute per such frame.
+    bool lod = false;
+    // --tessellation-level N (1..64): the level LOD combinations use, set
+    // through the scene's own keys; 0 keeps the scene's own (32).
+    int tessellationLevel = 0;
+    // --slices N (3..50): the superquadrics' slices and segments in test 2,
+    // set through the scene's own keys; 0 keeps the scene's own (38).
+    int slices = 0;
+    // --model FILE: the model of test 3, inside Models/ as for the program's
+    // -model; empty: the program's default.
+    std::string modelFileName;
     // --size WxH; 0 x 0 means the program's own window (80 % of the screen).
     int width = 0;
     int height = 0;

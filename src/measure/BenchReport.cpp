@@ -53,6 +53,23 @@ std::string spreadText(const CombinationFigures& figures)
 
 } // namespace
 
+namespace {
+
+// Counts per second with a unit that keeps three or four digits: a cube's
+// thousands and a model's millions both stay readable.
+std::string rateText(double perSecond)
+{
+    if (perSecond >= 1e9)
+        return formatText("%.2f G", perSecond / 1e9);
+    if (perSecond >= 1e6)
+        return formatText("%.2f M", perSecond / 1e6);
+    if (perSecond >= 1e3)
+        return formatText("%.2f k", perSecond / 1e3);
+    return formatText("%.0f", perSecond);
+}
+
+} // namespace
+
 std::string reportTableText(const BenchReport& report)
 {
     std::string text = std::string(programName) + " " + report.programVersion + "\n";
@@ -79,7 +96,7 @@ std::string reportTableText(const BenchReport& report)
             table.addRow({singleLine(result.name), formatText("%.1f", figures.all.medianFps),
                           formatText("%.2f", figures.all.p50), formatText("%.2f", figures.all.p95),
                           formatText("%.2f", figures.all.p99), formatText("%.2f", figures.all.max),
-                          formatText("%.2f M", figures.trianglesPerSecond / 1e6), spreadText(figures),
+                          rateText(figures.trianglesPerSecond), spreadText(figures),
                           std::to_string(static_cast<long long>(result.glErrors) + result.debugMessages)});
             if (result.glErrors + result.debugMessages > 0)
                 table.addLine("    first error: " + singleLine(result.firstError));

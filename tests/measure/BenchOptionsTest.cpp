@@ -15,9 +15,10 @@ std::string describe(const BenchOptions& o)
     for (int test : o.tests)
         out << " " << test;
     out << ", filter '" << o.filter << "', warmup " << o.warmupFrames << ", frames " << o.measuredFrames << ", repeats "
-        << o.repeats << ", size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
-        << "', plot '" << o.plotFile << "', output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '"
-        << o.compareNew << "'";
+        << o.repeats << ", lod " << o.lod << ", level " << o.tessellationLevel << ", slices " << o.slices << ", model '"
+        << o.modelFileName << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '"
+        << o.csvFile << "', plot '" << o.plotFile << "', output '" << o.outputDirectory << "', compare '"
+        << o.compareOld << "' '" << o.compareNew << "'";
     return out.str();
 }
 
@@ -27,7 +28,9 @@ TEST(BenchOptions, DefaultsWithNoArguments)
 {
     BenchOptionsOutcome outcome = parseBenchOptions({});
     ASSERT_FALSE(outcome.error) << *outcome.error;
-    EXPECT_EQ("mode 0, tests 1 2 3, filter '', warmup 2, frames 3, repeats 3, size 0x0, json '', csv '', plot '', "
+    EXPECT_EQ("mode 0, tests 1 2 3, filter '', warmup 2, frames 3, repeats 3, lod 0, level 0, slices 0, model '', size "
+              "0x0, json "
+              "'', csv '', plot '', "
               "output '.', compare '' ''",
               describe(outcome.options));
 }
@@ -60,6 +63,13 @@ TEST(BenchOptions, GoodArguments)
         {{"--frames", "007"}, [](BenchOptions& o) { o.measuredFrames = 7; }},
         {{"--frames", "4", "--frames", "6"}, [](BenchOptions& o) { o.measuredFrames = 6; }},
         {{"--repeats", "1"}, [](BenchOptions& o) { o.repeats = 1; }},
+        {{"--slices=3"}, [](BenchOptions& o) { o.slices = 3; }},
+        {{"--model", "torus_quads.obj"}, [](BenchOptions& o) { o.modelFileName = "torus_quads.obj"; }},
+        {{"--lod", "--tessellation-level", "64"},
+         [](BenchOptions& o) {
+             o.lod = true;
+             o.tessellationLevel = 64;
+         }},
         {{"--size", "640x480"},
          [](BenchOptions& o) {
              o.width = 640;
@@ -130,6 +140,10 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--warmup", "-1"}, "--warmup needs a whole number of at least 0, not '-1'"},
         {{"--repeats=0"}, "--repeats needs a whole number of at least 1, not '0'"},
         {{"--frames"}, "--frames needs a value, N"},
+        {{"--tessellation-level", "0"}, "--tessellation-level needs a whole number from 1 to 64, not '0'"},
+        {{"--tessellation-level=65"}, "--tessellation-level needs a whole number from 1 to 64, not '65'"},
+        {{"--lod=1"}, "--lod takes no value"},
+        {{"--slices", "51"}, "--slices needs a whole number from 3 to 50, not '51'"},
         {{"--frames", "--json", "x"}, "--frames needs a value, N"},
         {{"--json="}, "--json needs a value, FILE"},
         {{"--output-dir"}, "--output-dir needs a value, DIR"},

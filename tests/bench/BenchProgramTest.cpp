@@ -1,0 +1,149 @@
+// velmora-bench as a user runs it: the real binary, its exit status, its
+// output and the files it writes, read back with python3's own parsers.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class BenchProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        directory = fs::temp_directory_path() / ("velmora-bench-test-" + std::to_string(getpid()));
+        fs::create_directories(directory);
+    }
+    void TearDown() override { fs::remove_all(directory); }
+
+    // Runs the binary in the run directory (the scenes read Textures/ and
+    // Models/ from the working directory); file names are the test's own.
+    ProgramResult bench(const std::string& arguments, const std::string& environment = "")
+    {
+        const fs::path out = directory / "stdout.txt";
+        const fs::path err = directory / "stderr.txt";
+        const std::string command = "cd '" VELMORA_RUN_DIRECTORY "' && " + environment + " '" VELMORA_BENCH_BINARY "' "
+                                    + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+        ProgramResult run;
+        const int raw = std::system(command.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = readFile(out);
+        run.err = readFile(err);
+        return run;
+    }
+
+    // Runs a python3 program on a file; returns what it prints.
+    std::string python(const std::string& program, const fs::path& file)
+    {
+        const fs::path script = directory / "check.py";
+        std::ofstream(script) << program;
+        const fs::path out = directory / "python.txt";
+        const std::string command
+            = "python3 '" + script.string() + "' '" + file.string() + "' >'" + out.string() + "' 2>&1";
+        const int raw = std::system(command.c_str());
+        return (WIFEXITED(raw) && WEXITSTATUS(raw) == 0 ? "" : "python3 failed: ") + readFile(out);
+    }
+
+    fs::path directory;
+};
+
+} // namespace
+
+TEST_F(BenchProgram, SweepOfTest1WritesEveryCombinationAsJsonCsvAndPlot)
+{
+    const fs::path json = directory / "run.json";
+    const fs::path csv = directory / "run.csv";
+    const fs::path plot = directory / "run.png";
+    // No display: the program starts its own Xvfb.
+    const ProgramResult run = bench("--test 1 --warmup 0 --frames 3 --repeats 2 --size 320x240 --json '" + json.string()
+                              + "' --csv '" + csv.string() + "' --plot '" + plot.string() + "'",
+                          "env -u DISPLAY");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.err.find("No X display reachable: started Xvfb on :"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("window:    320x240, vsync off\n"), std::string::npos) << run.out;
+    for (const char* path : {"\nDRAW_ARRAYS ", "\nDRAW_ELEMENTS ", "\nDRAW_RANGE_ELEMENTS "})
+        EXPECT_NE(run.out.find(path), std::string::npos) << path << "\n" << run.out;
+    // The scenes' own lines stay out of the report.
+    EXPECT_EQ(run.out.find("Toggle VSynch"), std::string::npos) << run.out;
+
+    EXPECT_EQ(python(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+assert d['window'] == {'width': 320, 'height': 240}, d['window']
+assert d['vsync'] == 'off'
+assert d['driver']['renderer'] and d['machine']['processors'] >= 1
+names = [c['name'] for c in d['combinations']]
+assert names == ['DRAW_ARRAYS', 'DRAW_ELEMENTS', 'DRAW_RANGE_ELEMENTS'], names
+for c in d['combinations']:
+    assert len(c['repeatFrameMilliseconds']) == 2, c
+    assert all(len(r) == 3 and min(r) > 0 for r in c['repeatFrameMilliseconds']), c
+    assert c['glErrors'] == 0, c
+assert [c['trianglesPerFrame'] for c in d['combinations']] == [12, 12, 4]
+)",
+                     json),
+              "");
+    EXPECT_EQ(python(R"(import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline='')))
+assert len(rows) == 4, rows
+assert all(len(r) == len(rows[0]) for r in rows), rows
+n = rows[0].index('name')
+assert [r[n] for r in rows[1:]] == ['DRAW_ARRAYS', 'DRAW_ELEMENTS', 'DRAW_RANGE_ELEMENTS'], rows
+)",
+                     csv),
+              "");
+    EXPECT_EQ(readFile(plot).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    // A run compared with itself: every ratio 1, nothing significant.
+    const ProgramResult same = bench("--compare '" + json.string() + "' '" + json.string() + "'");
+    EXPECT_EQ(same.status, 0) << same.out << same.err;
+    EXPECT_NE(same.out.find("0 of 3 combinations changed significantly"), std::string::npos) << same.out;
+}
+
+TEST_F(BenchProgram, UsageErrorsAndHelp)
+{
+    const ProgramResult help = bench("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+
+    const ProgramResult zero = bench("--frames 0");
+    EXPECT_EQ(zero.status, 2);
+    EXPECT_EQ(zero.err.substr(0, zero.err.find('\n')),
+              std::string(VELMORA_BENCH_BINARY) + ": --frames needs a whole number of at least 1, not '0'");
+
+    const ProgramResult missing
+        = bench("--compare '" + (directory / "none.json").string() + "' '" + (directory / "none.json").string() + "'");
+    EXPECT_EQ(missing.status, 2) << missing.err;
+}
+
+// Every combination of every test (LOD included, at tessellation level 1 so
+// that a software driver finishes): each method must draw what the others
+// draw, without an OpenGL error. Registered at every driver level.
+TEST_F(BenchProgram, FullValidationPasses)
+{
+    const ProgramResult run
+        = bench("--validate --lod --tessellation-level 1 --size 256x256 --output-dir '" + directory.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(": passed\n"), std::string::npos) << run.out;
+}
