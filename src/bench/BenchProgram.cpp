@@ -196,6 +196,7 @@ int runVelmoraBench(int argc, char* argv[])
         std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
         return 1;
     }
+    // The runs draw the frames themselves; freeglut still wants callbacks.
     glutDisplayFunc(noDisplay);
     glutReshapeFunc(noReshape);
     glutMainLoopEvent();
@@ -204,5 +205,7 @@ int runVelmoraBench(int argc, char* argv[])
         = options.mode == BenchMode::Validate ? validate(options, width, height) : sweep(options, width, height);
     glutDestroyWindow(window);
     glutMainLoopEvent();
+    // freeglut lets go of the display before a private server stops.
+    glutExit();
     return result;
 }

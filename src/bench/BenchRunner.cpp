@@ -35,8 +35,13 @@ void GLAPIENTRY countDebugMessage(GLenum, GLenum, GLuint, GLenum severity, GLsiz
         firstDebugMessage = length >= 0 ? std::string(message, static_cast<std::size_t>(length)) : message;
 }
 
+// The runs pump the window's events between frames; freeglut insists on a
+// display callback for that, and the frames are drawn by the runs themselves.
+void ignoreDisplay() { }
+
 void listenToDebugMessages()
 {
+    glutDisplayFunc(ignoreDisplay);
     if (!GLEW_KHR_debug || glDebugMessageCallback == nullptr)
         return;
     glEnable(GL_DEBUG_OUTPUT);
@@ -61,6 +66,9 @@ public:
     ~CapturedOutput() { std::cout.rdbuf(previous); }
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // Where std::cout wrote before, for the bench's own lines.
+    std::streambuf* original() const { return previous; }
 
     // What was printed since the last take.
     std::string take()
@@ -155,12 +163,20 @@ void prepareScene(SceneInWindow& s, bool forValidation, const BenchOptions& opti
     }
 }
 
+bool skipped(const std::string& name, const BenchOptions& options)
+{
+    for (const std::string& skip : options.skips)
+        if (matchesFilter(name, skip))
+            return true;
+    return false;
+}
+
 std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, const BenchOptions& options)
 {
     const SceneCapabilities capabilities = s.composition != nullptr ? s.composition->capabilities : SceneCapabilities{};
     std::vector<BenchCombination> list;
     for (BenchCombination& c : filterCombinations(sweepCombinations(test, capabilities), options.filter))
-        if (options.lod || !c.lod)
+        if ((options.lod || !c.lod) && !skipped(c.name, options))
             list.push_back(std::move(c));
     return list;
 }
@@ -379,6 +395,8 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
     ValidationSummary summary;
     listenToDebugMessages();
     CapturedOutput captured;
+    // Findings go where the caller wants them even while std::cout is collected.
+    std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
     for (int test : options.tests) {
         SceneInWindow s = createScene(test, width, height, options);
         std::vector<std::uint8_t> frame;
@@ -395,6 +413,17 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
         const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
         std::size_t position = 0;
         for (const BenchCombination& c : combinations) {
+            // A fresh scene for every combination: a driver fault in one
+            // combination must not spill into the pictures of the next.
+            if (position > 0) {
+                closeScene(s);
+                s = createScene(test, width, height, options);
+                s.scene->frameFinished = [&] {
+                    if (wanted)
+                        frame = readFrame(width, height);
+                };
+                prepareScene(s, true, options);
+            }
             ++position;
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
                                        + std::to_string(combinations.size()) + " " + c.name);
@@ -415,8 +444,8 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             collectErrors(captured, sceneOutput, tally);
             if (tally.glErrors > 0 || tally.debugMessages > 0) {
                 ++summary.glErrors;
-                out << "ERROR test " << test << " " << c.name << ": " << tally.glErrors << " OpenGL errors, "
-                    << tally.debugMessages << " debug messages: " << tally.first << "\n";
+                findings << "ERROR test " << test << " " << c.name << ": " << tally.glErrors << " OpenGL errors, "
+                         << tally.debugMessages << " debug messages: " << tally.first << "\n";
                 tally = ErrorTally{};
             }
             if (!compared(c))
@@ -444,20 +473,20 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
                 = writePng(first, width, height, found->second.rgba, error)
                   && writePng(second, width, height, frame, error)
                   && writePng(differenceFile, width, height, differenceImage(found->second.rgba, frame, 4), error);
-            out << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
-                << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
-                << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
+            findings << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
+                     << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
+                     << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
             if (written)
-                out << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
+                findings << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
             else
-                out << "  images not written: " << error << "\n";
+                findings << "  images not written: " << error << "\n";
         }
         closeScene(s);
         ErrorTally closing;
         collectErrors(captured, sceneOutput, closing);
         if (closing.glErrors > 0) {
             ++summary.glErrors;
-            out << "ERROR test " << test << " at close: " << closing.first << "\n";
+            findings << "ERROR test " << test << " at close: " << closing.first << "\n";
         }
     }
     endProgress(progress);

@@ -105,6 +105,12 @@ const OptionRow optionRows[] = {
          o.filter = v[0];
          return std::nullopt;
      }},
+    {"--skip", nullptr, 1, "TEXT",
+     "leave out combinations whose name contains TEXT, ignoring case; may be given more than once (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.skips.push_back(v[0]);
+         return std::nullopt;
+     }},
     {"--warmup", nullptr, 1, "N", "frames drawn before measuring each combination, at least 0 (default @warmup)",
      [](BenchOptions& o, const std::vector<std::string>& v) {
          return countOption("--warmup", 0, v[0], o.warmupFrames);

@@ -14,6 +14,9 @@ struct BenchOptions {
     std::vector<int> tests{1, 2, 3};
     // --filter TEXT: only combinations whose name contains TEXT (case-insensitive).
     std::string filter;
+    // --skip TEXT, repeatable: leave out combinations whose name contains
+    // TEXT (case-insensitive), e.g. a driver fault already reported.
+    std::vector<std::string> skips;
     // --warmup N (N >= 0) and --frames N (N >= 1) per combination and repeat.
     int warmupFrames = 2;
     int measuredFrames = 3;

@@ -64,16 +64,27 @@ TEST_F(BenchInWindow, SweepTimesEveryFrameOfEveryRepeat)
     EXPECT_NE(sceneOutput.text.find("Toggle VSynch: off"), std::string::npos);
 }
 
+// A short validation: the cube's two full paths, and the Phong pictures of
+// both large scenes (small geometry, so that a software driver is quick).
 TEST_F(BenchInWindow, EveryMethodDrawsTheSamePictureInEveryScene)
 {
-    BenchOptions options;
-    std::ostringstream findings;
-    const ValidationSummary summary
-        = runValidation(options, testing_gl::windowSize, testing_gl::windowSize, findings, progress, sceneOutput);
-    EXPECT_TRUE(summary.passed()) << findings.str();
-    EXPECT_EQ(summary.mismatches, 0) << findings.str();
-    EXPECT_EQ(summary.glErrors, 0) << findings.str();
-    EXPECT_GT(summary.comparisons, 0);
+    BenchOptions cube;
+    cube.tests = {1};
+    BenchOptions large;
+    large.tests = {2, 3};
+    large.filter = "/ PHONG / NO_USE / LOD off";
+    large.slices = 8;
+    large.modelFileName = "colored_sphere.ply";
+    // DRAW_ELEMENTS against DRAW_ARRAYS; four methods against the first in each scene.
+    const int expectedComparisons[2] = {1, 8};
+    int run = 0;
+    for (const BenchOptions& options : {cube, large}) {
+        std::ostringstream findings;
+        const ValidationSummary summary
+            = runValidation(options, testing_gl::windowSize, testing_gl::windowSize, findings, progress, sceneOutput);
+        EXPECT_TRUE(summary.passed()) << findings.str();
+        EXPECT_EQ(summary.comparisons, expectedComparisons[run++]) << findings.str();
+    }
 }
 
 TEST_F(BenchInWindow, AMethodThatDrawsDifferentlyFailsWithItsImages)
@@ -83,7 +94,8 @@ TEST_F(BenchInWindow, AMethodThatDrawsDifferentlyFailsWithItsImages)
     std::filesystem::create_directories(directory);
     BenchOptions options;
     options.tests = {2};
-    options.filter = "PHONG / NO_USE / LOD off";
+    options.filter = "/ PHONG / NO_USE / LOD off";
+    options.slices = 8;
     options.outputDirectory = directory.string();
     BenchHooks hooks;
     // 100 pixels of one method's frame, each red value moved by exactly 100.

@@ -14,11 +14,14 @@ std::string describe(const BenchOptions& o)
     out << "mode " << static_cast<int>(o.mode) << ", tests";
     for (int test : o.tests)
         out << " " << test;
-    out << ", filter '" << o.filter << "', warmup " << o.warmupFrames << ", frames " << o.measuredFrames << ", repeats "
-        << o.repeats << ", lod " << o.lod << ", level " << o.tessellationLevel << ", slices " << o.slices << ", model '"
-        << o.modelFileName << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '"
-        << o.csvFile << "', plot '" << o.plotFile << "', output '" << o.outputDirectory << "', compare '"
-        << o.compareOld << "' '" << o.compareNew << "'";
+    out << ", filter '" << o.filter << "', skips";
+    for (const std::string& skip : o.skips)
+        out << " '" << skip << "'";
+    out << ", warmup " << o.warmupFrames << ", frames " << o.measuredFrames << ", repeats " << o.repeats << ", lod "
+        << o.lod << ", level " << o.tessellationLevel << ", slices " << o.slices << ", model '" << o.modelFileName
+        << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
+        << "', plot '" << o.plotFile << "', output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '"
+        << o.compareNew << "'";
     return out.str();
 }
 
@@ -28,7 +31,8 @@ TEST(BenchOptions, DefaultsWithNoArguments)
 {
     BenchOptionsOutcome outcome = parseBenchOptions({});
     ASSERT_FALSE(outcome.error) << *outcome.error;
-    EXPECT_EQ("mode 0, tests 1 2 3, filter '', warmup 2, frames 3, repeats 3, lod 0, level 0, slices 0, model '', size "
+    EXPECT_EQ("mode 0, tests 1 2 3, filter '', skips, warmup 2, frames 3, repeats 3, lod 0, level 0, slices 0, model "
+              "'', size "
               "0x0, json "
               "'', csv '', plot '', "
               "output '.', compare '' ''",
@@ -63,6 +67,10 @@ TEST(BenchOptions, GoodArguments)
         {{"--frames", "007"}, [](BenchOptions& o) { o.measuredFrames = 7; }},
         {{"--frames", "4", "--frames", "6"}, [](BenchOptions& o) { o.measuredFrames = 6; }},
         {{"--repeats", "1"}, [](BenchOptions& o) { o.repeats = 1; }},
+        {{"--skip", "TOON / PASS_THRU", "--skip=gooch"},
+         [](BenchOptions& o) {
+             o.skips = {"TOON / PASS_THRU", "gooch"};
+         }},
         {{"--slices=3"}, [](BenchOptions& o) { o.slices = 3; }},
         {{"--model", "torus_quads.obj"}, [](BenchOptions& o) { o.modelFileName = "torus_quads.obj"; }},
         {{"--lod", "--tessellation-level", "64"},
