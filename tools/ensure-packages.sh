@@ -5,7 +5,7 @@ set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
     libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev libx11-dev libgl1-mesa-dri
-    nlohmann-json3-dev"
+    nlohmann-json3-dev libstb-dev"
 run_packages="xvfb xauth x11-utils gnuplot-nox"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
     python3 gnuplot-nox"

@@ -1,8 +1,11 @@
 #include "assets/TexturePreparation.h"
 
+#include "assets/TextureHeaderProbe.h"
+
 #include <IL/ilu.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iostream>
 
 namespace {
@@ -57,6 +60,25 @@ bool scaleImage(int width, int height, bool colourIndexSource)
     const bool scaled = iluScale(ILuint(width), ILuint(height), 1) == IL_TRUE;
     iluImageParameter(ILU_FILTER, ILenum(previousFilter));
     return scaled;
+}
+
+// At most limit bytes from the start of the file at path; nothing when it
+// cannot be opened.
+std::optional<std::vector<std::uint8_t>> readFileStart(const std::string& path, std::size_t limit)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    // In steps, so a small file costs no allocation of the whole limit.
+    constexpr std::size_t step = std::size_t(64) << 10;
+    std::vector<std::uint8_t> bytes;
+    while (file && bytes.size() < limit) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + std::min(step, limit - start));
+        file.read(reinterpret_cast<char*>(bytes.data() + start), static_cast<std::streamsize>(bytes.size() - start));
+        bytes.resize(start + static_cast<std::size_t>(file.gcount()));
+    }
+    return bytes;
 }
 
 } // namespace
@@ -135,6 +157,22 @@ std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, in
 }
 
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight)
+{
+    // A file that cannot be opened is left to DevIL, whose load then fails
+    // with the usual message: there is no header to refuse.
+    if (const auto start = readFileStart(path, imageHeaderProbeBytes)) {
+        const std::optional<std::string> reason
+            = textureRefusalReason(probeImageHeader(start->data(), start->size()), maxTextureWidth, maxTextureHeight);
+        if (reason) {
+            std::cout << textureRefusalMessage(path, *reason) << std::endl;
+            std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
+            return std::nullopt;
+        }
+    }
+    return decodeTextureFile(path, maxTextureWidth, maxTextureHeight);
+}
+
+std::optional<DecodedTexture> decodeTextureFile(const std::string& path, int maxTextureWidth, int maxTextureHeight)
 {
     ILuint image = 0;
     ilGenImages(1, &image);

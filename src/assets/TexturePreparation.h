@@ -48,6 +48,14 @@ struct DecodedTexture {
 };
 
 // Reads the image at path and makes it compliant; nothing (after printing
-// the failure message) when DevIL cannot load or convert it. Needs an
-// initialised DevIL (TestInterface's common initialisation runs ilInit).
+// the failure message) when DevIL cannot load or convert it. The header is
+// probed first (TextureHeaderProbe.h): a refused file gets its reason on a
+// line of its own, then the load-failure message, and never reaches DevIL.
+// Needs an initialised DevIL (TestInterface's common initialisation runs
+// ilInit).
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight);
+
+// decodeSceneTexture without the header probe: DevIL alone, with the same
+// messages. Only for files the probe has passed, and for tests of DevIL's
+// own failures.
+std::optional<DecodedTexture> decodeTextureFile(const std::string& path, int maxTextureWidth, int maxTextureHeight);

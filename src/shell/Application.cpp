@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "shell/CommandLine.h"
+#include "shell/SceneEntryPoints.h"
 #include "app/TestInterface.h"
 #include "platform/Platform.h"
 #include "scenes/ModelLoaderTests.h"
@@ -93,6 +94,12 @@ int runVelmora(int argc, char* argv[])
 #endif
     if (status != GLEW_OK) {
         std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
+        std::exit(1);
+    }
+    // GLEW starts on drivers too old for the scene and leaves what they
+    // lack null; the scene would crash on its first call of one.
+    if (const auto missing = missingEntryPointMessage(sceneEntryPoints(options.currentTest), options.testName)) {
+        std::cerr << *missing << std::endl;
         std::exit(1);
     }
 

@@ -360,16 +360,36 @@ TEST_F(EndToEnd, OverlayListIsReplayedAndRecompiledAfterEveryKey)
         << " keys, replayed otherwise: " << runLengths(frames);
 }
 
-TEST_F(EndToEnd, ExtensionLoaderFailureEndsWithStatusOne)
+TEST_F(EndToEnd, DriversTooOldEndWithOneLineAndStatusOne)
 {
-    // Mesa presenting OpenGL 1.0 makes GLEW's initialisation fail; the
-    // message after "Error: " is GLEW's own description of that error.
-    auto run = start({"-test", "1"}, {{"MESA_GL_VERSION_OVERRIDE", "1.0"}});
-    EXPECT_EQ(1, run->waitForExit());
-    EXPECT_EQ("Error: " + std::string(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_GL_VERSION_10_ONLY)))
-                  + "\n",
-              run->errors());
-    EXPECT_EQ("", run->output()) << "nothing is reported before the extension loader is ready";
+    const struct {
+        const char* version;
+        const char* test;
+        std::string error;
+    } cases[] = {
+        // GLEW's initialisation fails; the message after "Error: " is
+        // GLEW's own description of that error.
+        {"1.0", "1",
+         "Error: " + std::string(reinterpret_cast<const char*>(glewGetErrorString(GLEW_ERROR_GL_VERSION_10_ONLY)))
+             + "\n"},
+        // GLEW starts but leaves the newer entry points null.
+        {"1.4", "1",
+         "OpenGL entry point glGenBuffers is missing: this driver is too old for the VBO Tests (OpenGL 1.5 or later "
+         "needed)\n"},
+        {"1.5", "2",
+         "OpenGL entry point glCreateProgram is missing: this driver is too old for the Super Quadrics Tests (OpenGL "
+         "2.0 or later needed)\n"},
+        {"1.4", "3",
+         "OpenGL entry point glCreateProgram is missing: this driver is too old for the Model Loader Tests (OpenGL "
+         "2.0 or later needed)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("OpenGL ") + c.version + ", test " + c.test);
+        auto run = start({"-test", c.test}, {{"MESA_GL_VERSION_OVERRIDE", c.version}});
+        EXPECT_EQ(1, run->waitForExit());
+        EXPECT_EQ(c.error, run->errors());
+        EXPECT_EQ("", run->output()) << "nothing is reported before the entry points are checked";
+    }
 }
 
 TEST_F(EndToEnd, DisableMultiSampleDropsMultisamplingFromTheWindowAndTheScene)

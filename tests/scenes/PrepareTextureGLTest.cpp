@@ -92,7 +92,8 @@ TEST_F(PrepareTexture, UploadsPowerOfTwoSidesWithinTheLimitFlippedAndBoundOnUnit
         int expectedWidth, expectedHeight;
     } cases[] = {
         {"300 x 200 under 2048", 300, 200, 2048, 512, 256},
-        {"1024 x 1024 under 512", 1024, 1024, 512, 512, 512},
+        // Wider than the limit but within its pixel count: scaled, not refused.
+        {"1024 x 128 under 512", 1024, 128, 512, 512, 128},
         {"256 x 256 under 2048", 256, 256, 2048, 256, 256},
     };
     for (const auto& c : cases) {
@@ -164,27 +165,37 @@ TEST_F(PrepareTexture, PaletteFileIsUploadedWithItsColours)
 TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
 {
     const std::string png = halvesPng(64, 64);
+    const std::string unreadable = "its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM "
+                                   "image of a size that can be decoded";
     const struct {
         const char* name;
         const char* file;
         const char* content; // null: no file
         std::size_t length;
+        int limit;
+        std::string refusal; // the reason before the failure message, if any
     } cases[] = {
-        {"missing", "missing.png", nullptr, 0},
-        {"empty", "empty.png", "", 0},
-        {"not an image", "text.png", "this is no picture\n", 19},
-        {"truncated", "truncated.png", png.data(), png.size() / 2},
+        // Nothing to probe: DevIL's load fails as it always did.
+        {"missing", "missing.png", nullptr, 0, 2048, ""},
+        {"empty", "empty.png", "", 0, 2048, unreadable},
+        {"not an image", "text.png", "this is no picture\n", 19, 2048, unreadable},
+        // The header is whole, so DevIL gets the file and fails on the data.
+        {"truncated", "truncated.png", png.data(), png.size() / 2, 2048, ""},
+        {"more pixels than the limit holds", "large.png", png.data(), png.size(), 32,
+         "its header says 64 x 64 pixels, more than the driver's largest texture of 32 x 32 holds"},
     };
     for (const auto& c : cases) {
         if (c.content != nullptr)
             directory.write(c.file, std::string(c.content, c.length));
         GLint boundBefore = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundBefore);
-        const std::string out = prepare(c.file, 2048);
+        const std::string out = prepare(c.file, c.limit);
 
         const std::string path = directory.root.string() + "/" + c.file;
-        EXPECT_EQ("Error occurred with ilLoadImage('" + path + "') in prepareTexture().\nNow aborting loading texture '"
-                      + path + "'.\n",
+        const std::string refusalLine
+            = c.refusal.empty() ? "" : "Texture '" + path + "' refused: " + c.refusal + ".\n";
+        EXPECT_EQ(refusalLine + "Error occurred with ilLoadImage('" + path
+                      + "') in prepareTexture().\nNow aborting loading texture '" + path + "'.\n",
                   out)
             << c.name;
         EXPECT_EQ(0u, textureID) << c.name;

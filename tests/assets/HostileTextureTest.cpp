@@ -1,0 +1,176 @@
+// Malformed texture files end in the usual failure, quickly and without
+// eating memory. Each decode runs in a forked child whose address space may
+// grow by at most 200 MB (DevIL's gigabyte allocations then fail there
+// instead of on the machine) and which an alarm ends should it hang; the
+// parent reads what the child printed and how it ended.
+
+#include "assets/TextureHeaderProbe.h"
+#include "assets/TexturePreparation.h"
+
+#include "assets/AssetFixtures.h"
+#include "MalformedImages.h"
+#include "PngEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VELMORA_SANITIZED 1
+#endif
+#endif
+
+using asset_fixtures::TemporaryDirectory;
+using namespace malformed_images;
+
+namespace {
+
+constexpr rlim_t addressSpaceGrowth = rlim_t(200) << 20;
+// Only a hang reaches this; a well-behaved decode ends in milliseconds.
+constexpr unsigned hangGuardSeconds = 30;
+constexpr int exitNoTexture = 0;
+constexpr int exitTexture = 3;
+
+std::size_t addressSpaceBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+struct ChildRun {
+    std::string output;
+    int status = 0;
+};
+
+// How the child ended, in words, for failure messages.
+std::string describe(int status)
+{
+    if (WIFEXITED(status))
+        return "exit status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM ? std::string("killed by the hang guard")
+                                           : "killed by signal " + std::to_string(WTERMSIG(status));
+    return "status " + std::to_string(status);
+}
+
+// Runs decode in a child with its standard output on a pipe; decode says
+// whether it produced a texture.
+ChildRun runBounded(const std::function<bool()>& decode)
+{
+    std::cout.flush();
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {"pipe failed", -1};
+    const rlim_t limit = static_cast<rlim_t>(addressSpaceBytes()) + addressSpaceGrowth;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+#ifndef VELMORA_SANITIZED
+        // The sanitizers' shadow memory needs address space of its own; the
+        // plain build is where the limit is checked.
+        const rlimit addressSpace{limit, limit};
+        setrlimit(RLIMIT_AS, &addressSpace);
+#else
+        static_cast<void>(limit);
+#endif
+        alarm(hangGuardSeconds);
+        ilInit();
+        const bool decoded = decode();
+        std::cout.flush();
+        std::fflush(stdout);
+        _exit(decoded ? exitTexture : exitNoTexture);
+    }
+    close(fds[1]);
+    ChildRun run;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+        run.output.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    if (pid < 0 || waitpid(pid, &run.status, 0) != pid)
+        run.status = -1;
+    return run;
+}
+
+std::string loadFailure(const std::string& call, const std::string& path)
+{
+    return "Error occurred with " + call + "('" + path + "') in prepareTexture().\nNow aborting loading texture '"
+           + path + "'.\n";
+}
+
+TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheMemoryLimit)
+{
+    TemporaryDirectory directory;
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"a 118-byte TGA claiming 65535 x 65535", "big.tga", tgaClaiming65535Square(),
+         "its header says 65535 x 65535 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+        {"a 34-byte TGA with a colour map of 65535 entries", "palette.tga", tgaWithColourMapOf65535(),
+         "its header declares a colour map of 65535 entries, more than the 32767 DevIL reads safely"},
+        {"an RGB PNG header of 30000 x 30000", "big.png", pngDeclaring(30000, 30000, 2),
+         "its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM image of a size that can "
+         "be decoded"},
+        {"a grey PNG header of 30000 x 30000", "grey.png", pngDeclaring(30000, 30000, 0),
+         "its header says 30000 x 30000 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+        {"a JPEG frame header claiming 65000 x 65000", "big.jpg", jpegClaiming(65000, 65000),
+         "its header says 65000 x 65000 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+        {"a BMP of height INT_MIN", "intmin.bmp", bmpDeclaring(2, INT_MIN),
+         "its header says 2 x 2147483648 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = directory.write(c.file, c.bytes);
+        const ChildRun run = runBounded([&] { return decodeSceneTexture(path, 16384, 16384).has_value(); });
+        EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitNoTexture)
+            << c.name << ": " << describe(run.status);
+        EXPECT_EQ("Texture '" + path + "' refused: " + c.reason + ".\n" + loadFailure("ilLoadImage", path), run.output)
+            << c.name;
+    }
+}
+
+TEST(HostileTexture, AnOrdinaryFileDecodesWithinTheSameLimit)
+{
+    TemporaryDirectory directory;
+    PngImage image;
+    image.width = 300;
+    image.height = 200;
+    image.pixels.assign(300 * 200 * 3, 200);
+    const std::vector<std::uint8_t> bytes = encodePng(image);
+    const std::string path = directory.write("ordinary.png", std::string(bytes.begin(), bytes.end()));
+    const ChildRun run = runBounded([&] { return decodeSceneTexture(path, 16384, 16384).has_value(); });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitTexture) << describe(run.status);
+    EXPECT_EQ("", run.output);
+}
+
+TEST(HostileTexture, DevILsConversionFailureIsReported)
+{
+    // DevIL loads a 2-pixel-wide BMP of height INT_MIN (its byte count
+    // wraps to 0) and then fails to convert it. The probe refuses the file
+    // first, so DevIL is asked directly.
+    TemporaryDirectory directory;
+    const std::string path = directory.write("intmin.bmp", bmpDeclaring(2, INT_MIN));
+    const ChildRun run = runBounded([&] { return decodeTextureFile(path, 16384, 16384).has_value(); });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitNoTexture) << describe(run.status);
+    EXPECT_EQ(loadFailure("ilConvertImage", path), run.output);
+}
+
+} // namespace
