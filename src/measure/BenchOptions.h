@@ -18,7 +18,7 @@ struct BenchOptions {
     // TEXT (case-insensitive), e.g. a driver fault already reported.
     std::vector<std::string> skips;
     // --warmup N (N >= 0) and --frames N (N >= 1) per combination and repeat.
-    int warmupFrames = 2;
+    int warmupFrames = 1;
     int measuredFrames = 3;
     // --repeats R (R >= 1): the whole sweep R times, interleaved.
     int repeats = 3;

@@ -31,7 +31,7 @@ TEST(BenchOptions, DefaultsWithNoArguments)
 {
     BenchOptionsOutcome outcome = parseBenchOptions({});
     ASSERT_FALSE(outcome.error) << *outcome.error;
-    EXPECT_EQ("mode 0, tests 1 2 3, filter '', skips, warmup 2, frames 3, repeats 3, lod 0, level 0, slices 0, model "
+    EXPECT_EQ("mode 0, tests 1 2 3, filter '', skips, warmup 1, frames 3, repeats 3, lod 0, level 0, slices 0, model "
               "'', size "
               "0x0, json "
               "'', csv '', plot '', "
@@ -191,7 +191,7 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"-h, --help", ""},
         {"--test LIST", "(default 1,2,3)"},
         {"--filter TEXT", "(default: all)"},
-        {"--warmup N", "(default 2)"},
+        {"--warmup N", "(default 1)"},
         {"--frames N", "(default 3)"},
         {"--repeats N", "(default 3)"},
         {"--size WxH", "(default: the program's own window"},
