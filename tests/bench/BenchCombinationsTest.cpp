@@ -99,7 +99,8 @@ TEST(BenchCombinations, KeysLeadToEachCombinationAndBack)
         EXPECT_EQ(enter, c.enter) << c.name;
         EXPECT_EQ(leave, c.leave) << c.name;
     }
-    const BenchCombination& elements = byName(sweepCombinations(1, {}), "DRAW_ELEMENTS");
+    const std::vector<BenchCombination> cube = sweepCombinations(1, {});
+    const BenchCombination& elements = byName(cube, "DRAW_ELEMENTS");
     ASSERT_EQ(keysToEnter(elements).size(), 1u);
     EXPECT_EQ(keysToEnter(elements)[0].code, GLUT_KEY_F2);
 }
