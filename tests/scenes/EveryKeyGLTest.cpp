@@ -3,6 +3,7 @@
 // OpenGL error may show, neither in the scene's own report nor pending
 // afterwards. Keys whose hardware the driver lacks must be refused quietly.
 
+#include "scenes/FrameComposition.h"
 #include "scenes/ModelLoaderTests.h"
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
@@ -11,7 +12,9 @@
 
 #include <GL/freeglut.h>
 
+#include <cstdint>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,6 +39,14 @@ std::string pressName(const Press& press)
     if (press.key == ' ')
         return "space";
     return std::string("'") + static_cast<char>(press.key) + "'";
+}
+
+void pressKey(TestInterface& scene, const Press& press)
+{
+    if (press.special)
+        scene.specialKeys(press.key, 0, 0);
+    else
+        scene.keyboard(static_cast<unsigned char>(press.key), 0, 0);
 }
 
 class KeySequence {
@@ -201,10 +212,7 @@ protected:
         std::string pressed;
         for (std::size_t i = 0; i < presses.size(); ++i) {
             const Press& press = presses[i];
-            if (press.special)
-                scene.specialKeys(press.key, 0, 0);
-            else
-                scene.keyboard(static_cast<unsigned char>(press.key), 0, 0);
+            pressKey(scene, press);
             pressed += (pressed.empty() ? "" : " ") + pressName(press);
             scene.renderScene();
             check("press " + std::to_string(i + 1) + " (" + pressName(press) + ")");
@@ -212,6 +220,54 @@ protected:
         scene.closeFunc();
         check("close");
         EXPECT_EQ(0, failureCount) << failures << "keys pressed: " << pressed;
+    }
+
+    // The keys of hardware this driver lacks, each pressed with a frame
+    // after it, must print nothing at all; the number of keys checked.
+    int expectMissingHardwareKeysSilent(FrameComposition& scene)
+    {
+        const struct {
+            const char* hardware;
+            bool SceneCapabilities::*available;
+            std::vector<Press> presses;
+        } rows[] = {
+            // LOD on, its model, and what only LOD uses: alpha, level, adaptive.
+            {"tessellation", &SceneCapabilities::tessellation,
+             KeySequence()
+                 .special(GLUT_KEY_F10)
+                 .special(GLUT_KEY_F11)
+                 .special(GLUT_KEY_F12)
+                 .keys("90")
+                 .keys("78nm ")
+                 .presses},
+            {"accumulation buffer", &SceneCapabilities::accumulation,
+             KeySequence().special(GLUT_KEY_F6).keys("[]").presses},
+            {"outline target", &SceneCapabilities::outlineTarget, KeySequence().keys("k").presses},
+            {"environment target", &SceneCapabilities::environmentTarget,
+             scene.kind == SceneKind::ModelLoader ? KeySequence().keys("e").presses : std::vector<Press>{}},
+        };
+        // An interval that never ends: no frame-rate text between the keys.
+        scene.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
+        scene.changeSize(testing_gl::windowSize, testing_gl::windowSize);
+        // The memory report follows the first build a couple of frames later.
+        for (int frame = 0; frame < 4; ++frame)
+            scene.renderScene();
+        output->takeNew();
+        int checked = 0;
+        for (const auto& row : rows) {
+            if (scene.capabilities.*row.available)
+                continue;
+            for (const Press& press : row.presses) {
+                pressKey(scene, press);
+                scene.renderScene();
+                EXPECT_EQ("", output->takeNew()) << "no " << row.hardware << ": " << pressName(press);
+                EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError())
+                    << "no " << row.hardware << ": " << pressName(press);
+                ++checked;
+            }
+        }
+        scene.closeFunc();
+        return checked;
     }
 
     std::unique_ptr<CapturedOutput> output;
@@ -242,6 +298,27 @@ TEST_F(EveryKey, ModelLoaderTests)
     ModelLoaderTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", "Models/",
                            "colored_sphere.ply", "", false);
     sweep(scene, frameCompositionKeys());
+}
+
+TEST_F(EveryKey, SuperQuadricsKeysOfMissingHardwareSayNothing)
+{
+    if (refusedByTheProgram(2, "Super Quadrics Tests"))
+        GTEST_SKIP() << "the program refuses the test on this driver";
+    SuperQuadricsTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", false);
+    for (int i = 0; i < 35; ++i) // the fewest slices, for quick frames
+        scene.keyboard('z', 0, 0);
+    if (expectMissingHardwareKeysSilent(scene) == 0)
+        GTEST_SKIP() << "the driver lacks none of the hardware keys ask for";
+}
+
+TEST_F(EveryKey, ModelLoaderKeysOfMissingHardwareSayNothing)
+{
+    if (refusedByTheProgram(3, "Model Loader Tests"))
+        GTEST_SKIP() << "the program refuses the test on this driver";
+    ModelLoaderTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", "Models/",
+                           "colored_sphere.ply", "", false);
+    if (expectMissingHardwareKeysSilent(scene) == 0)
+        GTEST_SKIP() << "the driver lacks none of the hardware keys ask for";
 }
 
 // Below OpenGL 2.0 there are no shader programs, which both large scenes
