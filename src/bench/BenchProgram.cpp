@@ -7,12 +7,12 @@
 #include "measure/BenchPlot.h"
 #include "measure/BenchReport.h"
 #include "platform/Platform.h"
+#include "gpu/EntryPointCheck.h"
+#include "shell/Application.h"
 #include "shell/CommandLine.h"
+#include "shell/SceneEntryPoints.h"
 
 #include <GL/glew.h>
-#if defined(__unix__)
-#include <GL/glxew.h>
-#endif
 #include <GL/freeglut.h>
 
 #include <fstream>
@@ -187,15 +187,14 @@ int runVelmoraBench(int argc, char* argv[])
     glutInitWindowPosition(own.x, own.y);
     glutInitWindowSize(width, height);
     const int window = glutCreateWindow("velmora-bench");
-    GLenum status = glewInit();
-#if defined(__unix__)
-    if (status == GLEW_OK)
-        status = glxewInit();
-#endif
-    if (status != GLEW_OK) {
-        std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
+    if (!startExtensionLoader())
         return 1;
-    }
+    // The scenes would crash on an entry point the driver lacks, as in velmora.
+    for (int test : options.tests)
+        if (const auto missing = missingEntryPointMessage(sceneEntryPoints(test), testNames[test - 1])) {
+            std::cerr << *missing << std::endl;
+            return 1;
+        }
     // The runs draw the frames themselves; freeglut still wants callbacks.
     glutDisplayFunc(noDisplay);
     glutReshapeFunc(noReshape);

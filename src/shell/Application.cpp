@@ -67,6 +67,20 @@ TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, b
     return new VBOTests(screenWidth, screenHeight, useMultisample);
 }
 
+bool startExtensionLoader()
+{
+    GLenum status = glewInit();
+#if defined(__unix__)
+    if (status == GLEW_OK)
+        status = glxewInit();
+#endif
+    if (status != GLEW_OK) {
+        std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
+        return false;
+    }
+    return true;
+}
+
 int runVelmora(int argc, char* argv[])
 {
     configureHeapForSteadyFrames();
@@ -87,15 +101,8 @@ int runVelmora(int argc, char* argv[])
     if (options.fullscreen)
         glutFullScreen();
 
-    GLenum status = glewInit();
-#if defined(__unix__)
-    if (status == GLEW_OK)
-        status = glxewInit();
-#endif
-    if (status != GLEW_OK) {
-        std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
+    if (!startExtensionLoader())
         std::exit(1);
-    }
     // GLEW starts on drivers too old for the scene and leaves what they
     // lack null; the scene would crash on its first call of one.
     if (const auto missing = missingEntryPointMessage(sceneEntryPoints(options.currentTest), options.testName)) {

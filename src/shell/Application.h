@@ -13,5 +13,9 @@ TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, b
                            const std::string& modelsDirectory, const std::string& modelFileName,
                            const std::string& modelLoaderDescriptorFileName);
 
+// Starts GLEW (and GLXEW on X) for the current context. On failure prints
+// GLEW's "Error: ..." line on standard error and returns false.
+bool startExtensionLoader();
+
 // Runs the whole program; returns the process exit status.
 int runVelmora(int argc, char* argv[]);

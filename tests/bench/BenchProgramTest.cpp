@@ -132,6 +132,11 @@ TEST_F(BenchProgram, UsageErrorsAndHelp)
     EXPECT_EQ(zero.err.substr(0, zero.err.find('\n')),
               std::string(VELMORA_BENCH_BINARY) + ": --frames needs a whole number of at least 1, not '0'");
 
+    // A driver without what a scene calls: one line naming it, as velmora says it.
+    const ProgramResult old = bench("--test 1,2 --frames 1", "MESA_GL_VERSION_OVERRIDE=1.5");
+    EXPECT_EQ(old.status, 1);
+    EXPECT_NE(old.err.find("OpenGL entry point glCreateProgram is missing"), std::string::npos) << old.err;
+
     const ProgramResult missing
         = bench("--compare '" + (directory / "none.json").string() + "' '" + (directory / "none.json").string() + "'");
     EXPECT_EQ(missing.status, 2) << missing.err;
