@@ -398,14 +398,18 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
     // Findings go where the caller wants them even while std::cout is collected.
     std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
     for (int test : options.tests) {
-        SceneInWindow s = createScene(test, width, height, options);
         std::vector<std::uint8_t> frame;
         bool wanted = false;
-        s.scene->frameFinished = [&] {
-            if (wanted)
-                frame = readFrame(width, height);
+        SceneInWindow s;
+        const auto openScene = [&] {
+            s = createScene(test, width, height, options);
+            s.scene->frameFinished = [&] {
+                if (wanted)
+                    frame = readFrame(width, height);
+            };
+            prepareScene(s, true, options);
         };
-        prepareScene(s, true, options);
+        openScene();
         ErrorTally tally;
         collectErrors(captured, sceneOutput, tally);
 
@@ -417,12 +421,7 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             // combination must not spill into the pictures of the next.
             if (position > 0) {
                 closeScene(s);
-                s = createScene(test, width, height, options);
-                s.scene->frameFinished = [&] {
-                    if (wanted)
-                        frame = readFrame(width, height);
-                };
-                prepareScene(s, true, options);
+                openScene();
             }
             ++position;
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
