@@ -8,6 +8,7 @@
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
 #include "shell/SceneEntryPoints.h"
+#include "support/CapturedOutput.h"
 #include "support/GLTestContext.h"
 
 #include <GL/freeglut.h>
@@ -130,32 +131,6 @@ std::vector<Press> frameCompositionKeys()
     s.special(GLUT_KEY_F5).keys("2");
     return keysThatDoNothing(s).presses;
 }
-
-// Collects what the scene writes to standard output while it lives.
-class CapturedOutput {
-public:
-    CapturedOutput()
-        : previous(std::cout.rdbuf(text.rdbuf()))
-    {
-    }
-    ~CapturedOutput() { std::cout.rdbuf(previous); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    // What was written since the last call.
-    std::string takeNew()
-    {
-        const std::string all = text.str();
-        const std::string fresh = all.substr(taken);
-        taken = all.size();
-        return fresh;
-    }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
-    std::size_t taken = 0;
-};
 
 // The first line of text that reports an OpenGL error, or nothing.
 std::string errorLine(const std::string& text)

@@ -1,4 +1,5 @@
 #include "scenes/ModelLoaderTests.h"
+#include "support/CapturedOutput.h"
 #include "support/GLTestContext.h"
 
 #include "MeshFiles.h"
@@ -169,34 +170,6 @@ std::string checkerboardPng()
 const char* const colouredFirst = "colored.ply\ntriangle.obj\nquads.obj\n";
 // The coloured model last, after both plain ones, with the same box.
 const char* const colouredLast = "triangle.obj\nquads.obj\ncolored.ply\n";
-
-// Collects what the scene writes through std::cout while it lives.
-class CapturedOutput {
-public:
-    CapturedOutput()
-        : previous(std::cout.rdbuf(text.rdbuf()))
-    {
-    }
-    ~CapturedOutput() { std::cout.rdbuf(previous); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    std::string str() const { return text.str(); }
-
-    // What was written since the last call.
-    std::string takeNew()
-    {
-        const std::string all = text.str();
-        const std::string fresh = all.substr(taken);
-        taken = all.size();
-        return fresh;
-    }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
-    std::size_t taken = 0;
-};
 
 const int methodKeys[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4, GLUT_KEY_F5};
 const char* const methodNames[]

@@ -1,6 +1,7 @@
 #include "scenes/SuperQuadricsTests.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
+#include "support/CapturedOutput.h"
 #include "support/GLTestContext.h"
 
 #include <GL/freeglut.h>
@@ -73,31 +74,6 @@ double distanceToCovered(const std::vector<bool>& covered, int x, int y, int lim
     }
     return nearest;
 }
-
-// Collects what the scene writes to standard output while it lives.
-class CapturedOutput {
-public:
-    CapturedOutput()
-        : previous(std::cout.rdbuf(text.rdbuf()))
-    {
-    }
-    ~CapturedOutput() { std::cout.rdbuf(previous); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> result;
-        std::istringstream in(text.str());
-        for (std::string line; std::getline(in, line);)
-            result.push_back(line);
-        return result;
-    }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
-};
 
 const int methodKeys[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4, GLUT_KEY_F5};
 const char* const methodNames[]
