@@ -25,9 +25,13 @@
 #  - LOD stays off: F10-F12 are never sent. With the default tessellation
 #    level of 32 a frame takes seconds to a minute on llvmpipe. The LOD-only
 #    keys (7 8 n m space) are still sent: with LOD off they must do nothing.
-#  - The cartoon models (5, 6: they bring an outline pass) are not combined
-#    with the geometry shader modes F8/F9: whichever of the two would make
-#    the pair is replaced by the next draw.
+#  - No outline pass together with the geometry shader modes F8/F9: the
+#    pair makes a frame take over 30 s on llvmpipe (seen with the high-
+#    quality outline 'k' and F9 at 1133x602). Outlines come from 'j', 'k'
+#    and the cartoon models 5 and 6 (which bring one); a key that would make
+#    the pair is replaced: F8/F9 by '3' (Blinn-Phong, outline off), the
+#    outline keys by F7 (no geometry shader). The script follows the
+#    outline state as the program's rules change it.
 #  - No Escape among the random keys; it ends each scene instead, and the
 #    program must then exit with status 0.
 set -uo pipefail
@@ -127,7 +131,7 @@ soak_scene() {
     local keys fkeys
     read -r -a keys <<<"$(scene_keys "$test")"
     read -r -a fkeys <<<"$(scene_fkeys "$test")"
-    local slices=38 repetition=1 cartoon=0 gs=F7
+    local slices=38 repetition=1 outline=0 hq=0 gs=F7
     local sent=0 resizes=0 drags=0
     local samples=() peak=0 reason=""
 
@@ -159,10 +163,52 @@ soak_scene() {
         sleep 0.2
     done
 
+    [ -n "$reason" ] || xdo windowfocus --sync "$window"
+    # Warm-up, not timed and not sampled: every key and F-key once, the
+    # capped keys up to their caps and back, and the largest window the
+    # resizes use. Shaders, textures, framebuffers and the driver's caches
+    # are then all in place, so the memory check compares like with like
+    # instead of reporting the first use of each feature as growth.
+    if [ -z "$reason" ]; then
+        local warm=()
+        for key in "${keys[@]}"; do
+            case "$key" in
+            p|o|x|z|1|2|3|4|5|6) ;;
+            *) warm+=("$key") ;;
+            esac
+        done
+        case "$test" in
+        2) warm+=(p p o o x x x x z z z z) ;;
+        esac
+        [ "$test" = 1 ] || warm+=(5 6 1 3 4 2)
+        warm+=("${fkeys[@]}")
+        [ "$test" = 1 ] || warm+=(F7)
+        xdo windowsize "$window" 1600 1000
+        resizes=$((resizes + 1))
+        for key in "${warm[@]}"; do
+            xdo key "$key"
+            sent=$((sent + 1))
+            sleep 0.3
+        done
+        # Toggles back to where they started.
+        for key in "${warm[@]}"; do
+            case "$key" in
+            [a-z]|bracketleft|bracketright|space) xdo key "$key"; sent=$((sent + 1)); sleep 0.3 ;;
+            esac
+        done
+        # Back to Phong (no outline) without the geometry shader, the state
+        # the limits below start from.
+        if [ "$test" != 1 ]; then
+            xdo key 2 F7
+            sent=$((sent + 2))
+        fi
+        local settle=$SECONDS
+        while [ $((SECONDS - settle)) -lt 5 ] && kill -0 "$program_pid" 2>/dev/null; do sleep 0.5; done
+    fi
+
     local begin=$SECONDS last_frame=$SECONDS seen_frames
     seen_frames="$(frame_lines "$log")"
     local next_sample=$((SECONDS + 10))
-    [ -n "$reason" ] || xdo windowfocus --sync "$window"
     while [ -z "$reason" ] && [ $((SECONDS - begin)) -lt "$seconds" ]; do
         # One action, chosen from RANDOM only, so the sequence is the seed's.
         local roll=$((RANDOM % 100)) key=""
@@ -172,11 +218,13 @@ soak_scene() {
             p) if [ "$repetition" -ge 3 ]; then key=o; fi ;;
             x) if [ "$slices" -ge 42 ]; then key=z; fi ;;
             5|6) if [ "$gs" != F7 ]; then key=F7; fi ;;
+            j) if [ "$gs" != F7 ] && [ "$outline" -eq 0 ]; then key=F7; fi ;;
+            k) if [ "$gs" != F7 ] && [ "$hq" -eq 0 ]; then key=F7; fi ;;
             esac
         elif [ "$roll" -lt 82 ]; then
             key="${fkeys[RANDOM % ${#fkeys[@]}]}"
             case "$key" in
-            F8|F9) if [ "$cartoon" -eq 1 ]; then key=3; fi ;;
+            F8|F9) if [ "$outline" -eq 1 ] || [ "$hq" -eq 1 ]; then key=3; fi ;;
             esac
         elif [ "$roll" -lt 91 ]; then
             local width=$((320 + RANDOM % 1281)) height=$((240 + RANDOM % 761))
@@ -202,8 +250,10 @@ soak_scene() {
             o) repetition=$((repetition > 1 ? repetition - 1 : 1)) ;;
             x) slices=$((slices < 50 ? slices + 1 : 50)) ;;
             z) slices=$((slices > 3 ? slices - 1 : 3)) ;;
-            1|2|3|4) cartoon=0 ;;
-            5|6) cartoon=1 ;;
+            1|2|3|4) outline=0; hq=0 ;;
+            5|6) if [ "$outline" -eq 0 ] && [ "$hq" -eq 0 ]; then outline=1; fi ;;
+            j) outline=$((1 - outline)); [ "$outline" -eq 0 ] || hq=0 ;;
+            k) hq=$((1 - hq)); [ "$hq" -eq 0 ] || outline=0 ;;
             F7|F8|F9) gs="$key" ;;
             esac
             xdo windowfocus "$window"
