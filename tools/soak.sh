@@ -1,0 +1,370 @@
+#!/usr/bin/env bash
+# Soak test: drives the real program, one scene at a time, under a private
+# Xvfb with random keys of the scene's key table, F-keys, window resizes and
+# mouse drags, and fails (exit 1, one line per failing scene) on
+#  - a crash: the program ends on its own;
+#  - a hang: no "Current framerate" line for 10 s (one is printed a second);
+#  - any output line containing "glGetError() returned";
+#  - resident memory (VmRSS, sampled every 10 s) growing more than 5 %
+#    between the mean of the first third and of the last third of samples.
+#
+#   tools/soak.sh [--seconds N | --minutes M] [--seed S] [--tests 1,2,3]
+#
+# Seeded through bash's RANDOM, so the sequence of actions repeats; only how
+# many of them fit in the time depends on the machine. The seed and the
+# command to repeat the run are printed first and with every failure.
+# VELMORA_BINARY overrides the program (build/src/velmora); it is run from
+# build/run, where Textures/ and Models/ are.
+#
+# Limits, chosen so that a software driver (llvmpipe) neither runs out of
+# memory nor takes seconds per frame, which the hang check would report:
+#  - 'p' (more grid repetitions) is only sent while the repetition is below
+#    3, otherwise an 'o' goes instead; 'x' (more slices) only below 42
+#    slices, otherwise a 'z'. The script follows both values (clamped like
+#    the program does) from their defaults, 1 and 38.
+#  - LOD stays off: F10-F12 are never sent. With the default tessellation
+#    level of 32 a frame takes seconds to a minute on llvmpipe. The LOD-only
+#    keys (7 8 n m space) are still sent: with LOD off they must do nothing.
+#  - No outline pass together with the geometry shader modes F8/F9: the
+#    pair makes a frame take over 30 s on llvmpipe (seen with the high-
+#    quality outline 'k' and F9 at 1133x602). Outlines come from 'j', 'k'
+#    and the cartoon models 5 and 6 (which bring one); a key that would make
+#    the pair is replaced: F8/F9 by '3' (Blinn-Phong, outline off), the
+#    outline keys by F7 (no geometry shader). The script follows the
+#    outline state as the program's rules change it.
+#  - No Escape among the random keys; it ends each scene instead, and the
+#    program must then exit with status 0.
+set -uo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds=60
+seed=$(( $(date +%s) % 32768 ))
+tests="1,2,3"
+usage() { echo "usage: $0 [--seconds N | --minutes M] [--seed S] [--tests 1,2,3]" >&2; exit 2; }
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --seconds) [ $# -ge 2 ] || usage; seconds="$2"; shift 2 ;;
+    --minutes) [ $# -ge 2 ] || usage; seconds=$(( $2 * 60 )); shift 2 ;;
+    --seed) [ $# -ge 2 ] || usage; seed="$2"; shift 2 ;;
+    --tests) [ $# -ge 2 ] || usage; tests="$2"; shift 2 ;;
+    -h|--help) usage ;;
+    *) usage ;;
+    esac
+done
+[[ "$seconds" =~ ^[0-9]+$ && "$seconds" -gt 0 ]] || usage
+[[ "$seed" =~ ^[0-9]+$ ]] || usage
+[[ "$tests" =~ ^[123](,[123])*$ ]] || usage
+
+binary="${VELMORA_BINARY:-$root/build/src/velmora}"
+rundir="$root/build/run"
+[ -x "$binary" ] || { echo "soak: no program at $binary (build the velmora target)" >&2; exit 2; }
+[ -d "$rundir" ] || { echo "soak: no run directory $rundir (build velmora_run_directory)" >&2; exit 2; }
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "soak: $tool is missing" >&2; exit 2; }
+done
+
+repeat="$root/tools/soak.sh --seconds $seconds --seed $seed --tests $tests"
+[ -z "${VELMORA_BINARY:-}" ] || repeat="VELMORA_BINARY=$VELMORA_BINARY $repeat"
+echo "soak: seed $seed, $seconds s per scene, tests $tests"
+echo "soak: repeat with: $repeat"
+
+work="$(mktemp -d /tmp/velmora-soak.XXXXXX)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+    if [ -n "$program_pid" ]; then
+        kill "$program_pid" 2>/dev/null
+        wait "$program_pid" 2>/dev/null
+    fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+    fi
+}
+trap cleanup EXIT
+trap 'exit 143' INT TERM
+
+# Always a display of our own: the soak resizes windows and moves the
+# pointer, which must not disturb (or be disturbed by) anyone's session.
+number=99
+while [ -e "/tmp/.X${number}-lock" ] || [ -e "/tmp/.X11-unix/X${number}" ]; do
+    number=$((number + 1))
+done
+# -noreset: otherwise the server resets when the last client leaves, between
+# two scenes, and refuses connections meanwhile.
+Xvfb ":${number}" -screen 0 1920x1080x24 +extension GLX -nolisten tcp -noreset >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -e "/tmp/.X11-unix/X${number}" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { echo "soak: Xvfb failed to start on :${number}" >&2; exit 2; }
+    sleep 0.1
+done
+export DISPLAY=":${number}"
+
+xdo() { timeout 10 xdotool "$@" >/dev/null 2>&1; }
+
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+
+frame_lines() { grep -c "Current framerate" "$1" 2>/dev/null; }
+
+# Keys of each scene's table (Escape left out), as xdotool names them.
+scene_keys() {
+    case "$1" in
+    1) echo "v a r b w u" ;;
+    2) echo "v a r b w c g u 1 2 3 4 5 6 7 8 9 0 l d f t s j k bracketleft bracketright n m space z x o p e" ;;
+    3) echo "v a r b w c g u 1 2 3 4 5 6 7 8 9 0 l d f t s j k bracketleft bracketright n m space e q" ;;
+    esac
+}
+scene_fkeys() {
+    case "$1" in
+    1) echo "F1 F2 F3" ;;
+    *) echo "F1 F2 F3 F4 F5 F6 F7 F8 F9" ;;
+    esac
+}
+
+failures=()
+summary=()
+
+soak_scene() {
+    local test="$1"
+    local log="$work/test$test.log"
+    local keys fkeys
+    read -r -a keys <<<"$(scene_keys "$test")"
+    read -r -a fkeys <<<"$(scene_fkeys "$test")"
+    local slices=38 repetition=1 outline=0 hq=0 gs=F7
+    local sent=0 resizes=0 drags=0
+    local samples=() peak=0 reason=""
+
+    (cd "$rundir" && exec "$binary" -test "$test") >"$log" 2>&1 &
+    program_pid=$!
+
+    # Start-up (model import, first frame) can take long on a loaded machine.
+    local window="" start=$SECONDS
+    while [ -z "$window" ]; do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid"
+            reason="crash: the program ended on its own (status $?) before its window appeared"
+            break
+        fi
+        if [ $((SECONDS - start)) -gt 120 ]; then
+            reason="hang: no window after 120 s"
+            break
+        fi
+        window="$(timeout 5 xdotool search --onlyvisible --name . 2>/dev/null | head -n 1)"
+        [ -n "$window" ] || sleep 0.2
+    done
+    while [ -z "$reason" ] && [ "$(frame_lines "$log")" -eq 0 ]; do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid"
+            reason="crash: the program ended on its own (status $?) before its first frame-rate line"
+        elif [ $((SECONDS - start)) -gt 120 ]; then
+            reason="hang: no frame-rate line in the first 120 s"
+        fi
+        sleep 0.2
+    done
+
+    [ -n "$reason" ] || xdo windowfocus --sync "$window"
+    # Warm-up, not timed and not sampled: every key and F-key once, the
+    # capped keys up to their caps and back, and the largest window the
+    # resizes use. Shaders, textures, framebuffers and the driver's caches
+    # are then all in place, so the memory check compares like with like
+    # instead of reporting the first use of each feature as growth.
+    if [ -z "$reason" ]; then
+        local warm=()
+        for key in "${keys[@]}"; do
+            case "$key" in
+            p|o|x|z|1|2|3|4|5|6) ;;
+            *) warm+=("$key") ;;
+            esac
+        done
+        case "$test" in
+        2) warm+=(p p o o x x x x z z z z) ;;
+        esac
+        [ "$test" = 1 ] || warm+=(5 6 1 3 4 2)
+        warm+=("${fkeys[@]}")
+        [ "$test" = 1 ] || warm+=(F7)
+        xdo windowsize "$window" 1600 1000
+        resizes=$((resizes + 1))
+        for key in "${warm[@]}"; do
+            xdo key "$key"
+            sent=$((sent + 1))
+            sleep 0.3
+        done
+        # Toggles back to where they started.
+        for key in "${warm[@]}"; do
+            case "$key" in
+            [a-z]|bracketleft|bracketright|space) xdo key "$key"; sent=$((sent + 1)); sleep 0.3 ;;
+            esac
+        done
+        # Back to Phong (no outline) without the geometry shader, the state
+        # the limits below start from.
+        if [ "$test" != 1 ]; then
+            xdo key 2 F7
+            sent=$((sent + 2))
+        fi
+        local settle=$SECONDS
+        while [ $((SECONDS - settle)) -lt 5 ] && kill -0 "$program_pid" 2>/dev/null; do sleep 0.5; done
+    fi
+
+    local begin=$SECONDS last_frame=$SECONDS seen_frames
+    seen_frames="$(frame_lines "$log")"
+    local next_sample=$((SECONDS + 10))
+    while [ -z "$reason" ] && [ $((SECONDS - begin)) -lt "$seconds" ]; do
+        # One action, chosen from RANDOM only, so the sequence is the seed's.
+        local roll=$((RANDOM % 100)) key=""
+        if [ "$roll" -lt 70 ]; then
+            key="${keys[RANDOM % ${#keys[@]}]}"
+            case "$key" in
+            p) if [ "$repetition" -ge 3 ]; then key=o; fi ;;
+            x) if [ "$slices" -ge 42 ]; then key=z; fi ;;
+            5|6) if [ "$gs" != F7 ]; then key=F7; fi ;;
+            j) if [ "$gs" != F7 ] && [ "$outline" -eq 0 ]; then key=F7; fi ;;
+            k) if [ "$gs" != F7 ] && [ "$hq" -eq 0 ]; then key=F7; fi ;;
+            esac
+        elif [ "$roll" -lt 82 ]; then
+            key="${fkeys[RANDOM % ${#fkeys[@]}]}"
+            case "$key" in
+            F8|F9) if [ "$outline" -eq 1 ] || [ "$hq" -eq 1 ]; then key=3; fi ;;
+            esac
+        elif [ "$roll" -lt 91 ]; then
+            local width=$((320 + RANDOM % 1281)) height=$((240 + RANDOM % 761))
+            xdo windowsize "$window" "$width" "$height"
+            resizes=$((resizes + 1))
+        else
+            local button=$((1 + RANDOM % 3)) steps=$((2 + RANDOM % 6))
+            local x=$((20 + RANDOM % 280)) y=$((20 + RANDOM % 200))
+            xdo mousemove --window "$window" "$x" "$y"
+            xdo mousedown "$button"
+            for _ in $(seq "$steps"); do
+                x=$((x + RANDOM % 81 - 40)); y=$((y + RANDOM % 81 - 40))
+                [ "$x" -ge 0 ] || x=0
+                [ "$y" -ge 0 ] || y=0
+                xdo mousemove --window "$window" "$x" "$y"
+            done
+            xdo mouseup "$button"
+            drags=$((drags + 1))
+        fi
+        if [ -n "$key" ]; then
+            case "$key" in
+            p) repetition=$((repetition < 250 ? repetition + 1 : 250)) ;;
+            o) repetition=$((repetition > 1 ? repetition - 1 : 1)) ;;
+            x) slices=$((slices < 50 ? slices + 1 : 50)) ;;
+            z) slices=$((slices > 3 ? slices - 1 : 3)) ;;
+            1|2|3|4) outline=0; hq=0 ;;
+            5|6) if [ "$outline" -eq 0 ] && [ "$hq" -eq 0 ]; then outline=1; fi ;;
+            j) outline=$((1 - outline)); [ "$outline" -eq 0 ] || hq=0 ;;
+            k) hq=$((1 - hq)); [ "$hq" -eq 0 ] || outline=0 ;;
+            F7|F8|F9) gs="$key" ;;
+            esac
+            xdo windowfocus "$window"
+            xdo key "$key"
+            sent=$((sent + 1))
+        fi
+        local pause=$((200 + RANDOM % 600))
+        sleep "0.$(printf '%03d' "$pause")"
+
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid"
+            reason="crash: the program ended on its own (status $?)"
+            break
+        fi
+        local now_frames
+        now_frames="$(frame_lines "$log")"
+        if [ "$now_frames" -gt "$seen_frames" ]; then
+            seen_frames=$now_frames
+            last_frame=$SECONDS
+        elif [ $((SECONDS - last_frame)) -ge 10 ]; then
+            reason="hang: no frame-rate line for $((SECONDS - last_frame)) s"
+            break
+        fi
+        if grep -q "glGetError() returned" "$log"; then
+            reason="OpenGL error: $(grep -m 1 "glGetError() returned" "$log")"
+            break
+        fi
+        if [ "$SECONDS" -ge "$next_sample" ]; then
+            local rss
+            rss="$(rss_kib "$program_pid")"
+            if [ -n "$rss" ]; then
+                samples+=("$rss")
+                [ "$rss" -gt "$peak" ] && peak=$rss
+            fi
+            next_sample=$((next_sample + 10))
+        fi
+    done
+
+    # The end: Escape must leave the scene and the program with status 0.
+    local final=0
+    [ ${#samples[@]} -gt 0 ] && final="${samples[-1]}"
+    if kill -0 "$program_pid" 2>/dev/null; then
+        local rss
+        rss="$(rss_kib "$program_pid")"
+        if [ -n "$rss" ]; then
+            final=$rss
+            [ "$rss" -gt "$peak" ] && peak=$rss
+        fi
+        if [ -z "$reason" ]; then
+            xdo windowfocus "$window"
+            xdo key Escape
+            local waited=0
+            while kill -0 "$program_pid" 2>/dev/null && [ "$waited" -lt 300 ]; do
+                sleep 0.1
+                waited=$((waited + 1))
+            done
+            if kill -0 "$program_pid" 2>/dev/null; then
+                reason="hang: still running 30 s after Escape"
+            else
+                wait "$program_pid"
+                local status=$?
+                [ "$status" -eq 0 ] || reason="exit status $status after Escape"
+            fi
+        fi
+        kill "$program_pid" 2>/dev/null
+    fi
+    wait "$program_pid" 2>/dev/null
+    program_pid=""
+    if [ -z "$reason" ] && grep -q "glGetError() returned" "$log"; then
+        reason="OpenGL error: $(grep -m 1 "glGetError() returned" "$log")"
+    fi
+
+    # Growth between the first and the last third of the samples.
+    local count=${#samples[@]}
+    if [ -z "$reason" ] && [ "$count" -ge 3 ]; then
+        local third=$((count / 3))
+        reason="$(printf '%s\n' "${samples[@]}" | awk -v third="$third" -v count="$count" '
+            { v[NR] = $1 }
+            END {
+                for (i = 1; i <= third; i++) first += v[i]
+                for (i = count - third + 1; i <= count; i++) last += v[i]
+                first /= third; last /= third
+                if (last > first * 1.05)
+                    printf "memory: resident size grew %.1f %% (%.1f MiB to %.1f MiB, means of the first and last third of %d samples)",
+                        (last / first - 1) * 100, first / 1024, last / 1024, count
+            }')"
+    fi
+
+    local frames
+    frames="$(grep -o "Current framerate: [0-9.]*" "$log" | awk '{ s += $3 } END { printf "%.0f", s }')"
+    local verdict=pass
+    if [ -n "$reason" ]; then
+        verdict=FAIL
+        failures+=("test $test: $reason (log $log; repeat: $repeat)")
+    fi
+    summary+=("$(printf '%-5s %8s %6s %8s %6s %11.1f %11.1f  %s' "$test" "$frames" "$sent" "$resizes" "$drags" \
+        "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(awk -v k="$final" 'BEGIN { print k / 1024 }')" "$verdict")")
+}
+
+IFS=, read -r -a chosen <<<"$tests"
+for test in "${chosen[@]}"; do
+    echo "soak: test $test for $seconds s"
+    soak_scene "$test"
+done
+
+echo
+printf '%-5s %8s %6s %8s %6s %11s %11s  %s\n' test frames keys resizes drags "peak MiB" "final MiB" result
+printf '%s\n' "${summary[@]}"
+if [ ${#failures[@]} -gt 0 ]; then
+    printf 'FAIL %s\n' "${failures[@]}"
+    exit 1
+fi
+rm -rf "$work"
+echo "soak: all scenes passed (seed $seed)"
