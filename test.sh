@@ -3,7 +3,8 @@
 #  1. an AddressSanitizer + UndefinedBehaviorSanitizer build running every
 #     test but the end-to-end ones (the GL tests under an X display);
 #  2. a ThreadSanitizer build running the parallel producer's tests;
-#  3. the Release build running every test through ctest.
+#  3. the Release build running every test through ctest;
+#  4. the libFuzzer targets of fuzz/, 10 seconds each (tools/fuzz.sh).
 # A private Xvfb is started when no X display is reachable.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
@@ -28,3 +29,6 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
 cd "$root/build"
 "$root/tools/with-display.sh" ctest --output-on-failure -j "$jobs"
+
+# libFuzzer targets of every parser of outside text, 10 seconds each.
+"$root/tools/fuzz.sh" 10
