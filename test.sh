@@ -4,7 +4,8 @@
 #     test but the end-to-end ones (the GL tests under an X display);
 #  2. a ThreadSanitizer build running the parallel producer's tests;
 #  3. the Release build running every test through ctest;
-#  4. the soak of tools/soak.sh, 30 seconds per scene.
+#  4. the soak of tools/soak.sh, 30 seconds per scene;
+#  5. the libFuzzer targets of fuzz/, 10 seconds each (tools/fuzz.sh).
 # A private Xvfb is started when no X display is reachable.
 set -euo pipefail
 root="$(cd "$(dirname "$0")" && pwd)"
@@ -30,3 +31,6 @@ cmake --build "$root/build"
 cd "$root/build"
 "$root/tools/with-display.sh" ctest --output-on-failure -j "$jobs"
 "$root/tools/soak.sh" --seconds 30
+
+# libFuzzer targets of every parser of outside text, 10 seconds each.
+"$root/tools/fuzz.sh" 10

@@ -8,7 +8,7 @@ build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libgl
     nlohmann-json3-dev libstb-dev"
 run_packages="xvfb xauth x11-utils gnuplot-nox"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
-    python3 gnuplot-nox"
+    python3 gnuplot-nox clang libclang-rt-14-dev"
 # GNU time for the peak memory of whole processes (bench/model_import_runs.sh).
 bench_packages="time"
 

@@ -41,7 +41,7 @@ BoundingBox emptyBoundingBox()
 BoundingBox combineBoundingBoxes(const BoundingBox& a, const BoundingBox& b)
 {
     BoundingBox combined = a;
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         combined.min[axis] = std::min(a.min[axis], b.min[axis]);
         combined.max[axis] = std::max(a.max[axis], b.max[axis]);
     }
@@ -51,7 +51,7 @@ BoundingBox combineBoundingBoxes(const BoundingBox& a, const BoundingBox& b)
 Vector3f boundingBoxCenter(const BoundingBox& box)
 {
     Vector3f center;
-    for (int axis = 0; axis < 3; ++axis)
+    for (std::size_t axis = 0; axis < 3; ++axis)
         center[axis] = (box.max[axis] + box.min[axis]) * 0.5f;
     return center;
 }
@@ -59,7 +59,7 @@ Vector3f boundingBoxCenter(const BoundingBox& box)
 float scaleToFitView(const BoundingBox& box)
 {
     float largest = box.max[0] - box.min[0];
-    for (int axis = 1; axis < 3; ++axis)
+    for (std::size_t axis = 1; axis < 3; ++axis)
         largest = std::max(largest, box.max[axis] - box.min[axis]);
     const float scale = 10.0f / largest;
     return largest > 0.0f && std::isfinite(scale) ? scale : 1.0f;

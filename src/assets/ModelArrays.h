@@ -59,7 +59,7 @@ BoundingBox emptyBoundingBox();
 // Inline: the import widens the box once per vertex.
 inline void widenBoundingBox(BoundingBox& box, const Vector3f& position)
 {
-    for (int axis = 0; axis < 3; ++axis) {
+    for (std::size_t axis = 0; axis < 3; ++axis) {
         box.min[axis] = std::min(box.min[axis], position[axis]);
         box.max[axis] = std::max(box.max[axis], position[axis]);
     }

@@ -20,9 +20,8 @@ std::string shaderLibraryKey(const std::string& libraryName, const std::string& 
     return libraryName + "_" + shaderName;
 }
 
-ShaderLibrarySet::ShaderLibrarySet(const OpenGLDriverInfo* driverInfo, ShaderPreamble* preamble, GLuint programObject)
-    : driverInfo(driverInfo)
-    , preamble(preamble)
+ShaderLibrarySet::ShaderLibrarySet(const OpenGLDriverInfo*, ShaderPreamble* preamble, GLuint programObject)
+    : preamble(preamble)
     , programObject(programObject)
 {
 }
@@ -44,7 +43,7 @@ void ShaderLibrarySet::addShaderLibrary(const std::string& shaderName, const std
     auto record = std::make_unique<ShaderLibraryStages>();
     record->stages = std::bitset<SHADER_STAGE_COUNT>(stageMask & ((1u << SHADER_STAGE_COUNT) - 1));
     std::size_t created = 0;
-    for (int i = 0; i < SHADER_STAGE_COUNT; ++i) {
+    for (std::size_t i = 0; i < SHADER_STAGE_COUNT; ++i) {
         if (!record->stages.test(i))
             continue;
         const GLuint name = glCreateShader(shaderStages[i].type);
@@ -67,7 +66,7 @@ void ShaderLibrarySet::addShaderLibrary(const std::string& shaderName, const std
     }
 
     const ShaderLibraryStages& stored = *(libraries[key] = std::move(record));
-    for (int i = 0; i < SHADER_STAGE_COUNT; ++i)
+    for (std::size_t i = 0; i < SHADER_STAGE_COUNT; ++i)
         loadShaderStage(static_cast<ShaderStage>(i), shaderStages[i].name, libraryName, shaderName, stored);
     if (programObject != 0)
         attachShaders(stored);
@@ -125,7 +124,7 @@ void ShaderLibrarySet::releaseShaderLibraries()
         const ShaderLibraryStages& record = *entry.second;
         if (programObject != 0)
             detachShaders(record);
-        for (int i = 0; i < SHADER_STAGE_COUNT; ++i) {
+        for (std::size_t i = 0; i < SHADER_STAGE_COUNT; ++i) {
             if (record.stages.test(i) && glIsShader(record.shaderObjects[i]))
                 glDeleteShader(record.shaderObjects[i]);
         }

@@ -76,7 +76,6 @@ private:
     void loadShaderStage(ShaderStage stage, const std::string& stageName, const std::string& libraryName,
                          const std::string& shaderName, const ShaderLibraryStages& record);
 
-    const OpenGLDriverInfo* driverInfo;
     ShaderPreamble* preamble;
     GLuint programObject;
     std::map<std::string, std::unique_ptr<ShaderLibraryStages>> libraries;

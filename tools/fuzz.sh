@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (build-fuzz) and runs each
+# for SECONDS (default 10) from a fresh copy of its seeds. Prints per target
+# the executions, the coverage libFuzzer reached and the findings (crash,
+# timeout, out-of-memory and leak files). Exits 1 when a finding lies in our
+# code or cannot be placed; a finding whose first located frame is inside
+# Assimp is listed apart and does not fail the run.
+# Usage: tools/fuzz.sh [SECONDS]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+seconds="${1:-10}"
+build="$root/build-fuzz"
+targets="command_line model_list shader_text texture_header model_arrays"
+"$root/tools/ensure-packages.sh" build test
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVELMORA_FUZZ=ON -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target velmora_fuzz_targets
+
+runs="$build/fuzz-runs"
+rm -rf "$runs"
+mkdir -p "$runs/generated-seeds"
+python3 "$root/fuzz/make_seeds.py" "$runs/generated-seeds"
+
+# The place of a report: "assimp" when the first frame that is either
+# Assimp's or ours is Assimp's, "ours" when it is ours, "unplaced" when the
+# report names neither (an out-of-memory report without a stack).
+place_of_report() {
+    awk -v ours="$root/" '
+        /^ *#[0-9]+ 0x/ {
+            if ($0 ~ /libassimp/) { print "assimp"; found = 1; exit }
+            if (index($0, ours "src/") || index($0, ours "fuzz/")) { print "ours"; found = 1; exit }
+        }
+        END { if (!found) print "unplaced" }' "$1"
+}
+
+# The first frame of the report that is Assimp's or ours, for the listing.
+top_frame() {
+    awk -v ours="$root/" '/^ *#[0-9]+ 0x/ && ($0 ~ /libassimp/ || index($0, ours "src/") || index($0, ours "fuzz/")) {
+        sub(/^ *#[0-9]+ 0x[0-9a-f]+ +(in )?/, ""); sub(/ \(BuildId.*/, ""); print; exit }' "$1"
+}
+
+failed=0
+report=""
+printf '%-16s %12s %10s %14s %s\n' target executions coverage "findings ours" "findings in Assimp"
+for target in $targets; do
+    work="$runs/$target"
+    mkdir -p "$work/corpus" "$work/findings" "$work/reports"
+    cp "$root/fuzz/corpus/$target/"* "$work/corpus/" 2>/dev/null || true
+    cp "$runs/generated-seeds/$target/"* "$work/corpus/" 2>/dev/null || true
+    status=0
+    # Fork mode keeps fuzzing past a finding, so that one crash inside
+    # Assimp does not end the model target's run in its first second.
+    "$build/fuzz/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+        -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+        -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log.txt" 2>&1 || status=$?
+    executions="$(grep -o '^#[0-9]*: cov' "$work/log.txt" | tail -n 1 | tr -dc '0-9')"
+    coverage="$(grep -o 'cov: [0-9]*' "$work/log.txt" | tail -n 1 | cut -d' ' -f2)"
+    ours=0
+    assimp=0
+    for finding in $(find "$work/findings" -type f | sort); do
+        # Each finding runs once more on its own for its full report.
+        reproduction="$work/reports/$(basename "$finding").txt"
+        "$build/fuzz/fuzz_$target" -rss_limit_mb=2048 -timeout=10 "$finding" >"$reproduction" 2>&1 || true
+        place="$(place_of_report "$reproduction")"
+        if [ "$place" = assimp ]; then assimp=$((assimp + 1)); else ours=$((ours + 1)); failed=1; fi
+        summary="$(grep -m 1 -E '^(==[0-9]+==ERROR|SUMMARY|Rule broken|ALARM)' "$reproduction" || true)"
+        report="$report$target ($place): $finding
+    ${summary:-no report on reproduction}
+    at $(top_frame "$reproduction")
+    reproduce: $build/fuzz/fuzz_$target $finding
+"
+    done
+    # A failed run that left no finding behind is not understood: ours.
+    if [ "$status" -ne 0 ] && [ $((ours + assimp)) -eq 0 ]; then
+        ours=1
+        failed=1
+        report="$report$target: libFuzzer ended with status $status and no finding; see $work/log.txt
+"
+    fi
+    printf '%-16s %12s %10s %14s %s\n' "$target" "${executions:-?}" "${coverage:-?}" "$ours" "$assimp"
+done
+[ -n "$report" ] && printf '\nFindings (full reports in %s/<target>/reports):\n%s' "$runs" "$report"
+if [ "$failed" -ne 0 ]; then
+    echo "fuzz: a finding in our code (or one that could not be placed); see above" >&2
+    exit 1
+fi
