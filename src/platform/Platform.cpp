@@ -61,3 +61,12 @@ void configureHeapForSteadyFrames()
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
 }
+
+void releaseFreedHeapMemory()
+{
+#if defined(__GLIBC__)
+    // Unlike the trim threshold, this also releases whole free pages inside
+    // the heap and the threads' arenas, not only at the heap's top.
+    malloc_trim(0);
+#endif
+}

@@ -17,3 +17,9 @@ int logicalProcessorCount();
 // Keeps the allocator from handing the heap back to the system after every
 // frame; call once at start, before the first OpenGL context exists.
 void configureHeapForSteadyFrames();
+
+// Hands the pages of freed heap memory back to the system. Called after a
+// geometry rebuild: the old and new arrays and driver lists leave holes in
+// the heap which the fixed trim threshold above would otherwise keep
+// resident, so a scene rebuilt to the same size would grow with each rebuild.
+void releaseFreedHeapMemory();

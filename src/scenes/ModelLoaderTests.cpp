@@ -3,6 +3,7 @@
 #include "assets/ModelImport.h"
 #include "assets/ModelLoaderDescriptor.h"
 #include "gpu/OpenGLDriverInfo.h"
+#include "platform/Platform.h"
 #include "scenes/SceneTexture.h"
 
 #include <iostream>
@@ -254,6 +255,7 @@ void ModelLoaderTests::rebuildModelCaches(int method, bool outlinePass)
     else if (method == USE_DISPLAY_LISTS)
         cache.compileList(outlinePass ? ListPass::Outline : ListPass::Normal, arrays(),
                           [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+    releaseFreedHeapMemory();
     settings.rebuildGeometry = false;
     settings.framesSinceRebuild = 0;
 }

@@ -2,6 +2,7 @@
 
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/DefaultFileNames.h"
+#include "platform/Platform.h"
 #include "scenes/SceneTexture.h"
 
 #include <iostream>
@@ -174,6 +175,7 @@ void SuperQuadricsTests::rebuildStep(int method, bool colourPass)
     cache.deleteLists();
     deleteBufferObjects();
     buildShapes(method, colourPass);
+    releaseFreedHeapMemory();
     settings.rebuildGeometry = false;
     settings.framesSinceRebuild = 0;
 }
