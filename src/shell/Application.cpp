@@ -3,6 +3,7 @@
 #include "shell/CommandLine.h"
 #include "shell/SceneEntryPoints.h"
 #include "app/TestInterface.h"
+#include "gpu/DriverLifetime.h"
 #include "platform/Platform.h"
 #include "scenes/ModelLoaderTests.h"
 #include "scenes/SuperQuadricsTests.h"
@@ -69,6 +70,7 @@ TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, b
 
 bool startExtensionLoader()
 {
+    keepDriverMappedForLeakReports();
     GLenum status = glewInit();
 #if defined(__unix__)
     if (status == GLEW_OK)

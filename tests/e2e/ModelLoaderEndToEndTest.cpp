@@ -153,7 +153,7 @@ protected:
     static void expectEscapeExit(ProgramRun& run, unsigned long window)
     {
         pressKeys(window, {"Escape"});
-        EXPECT_EQ(0, run.waitForExit(60s));
+        EXPECT_EQ(0, run.waitForExit(60s)) << run.errors();
         const std::string all = run.output();
         EXPECT_EQ(1u, occurrences(all, escapeMessage));
         EXPECT_EQ(1u, occurrences(all, exitMessage));
@@ -171,6 +171,7 @@ protected:
 
 TEST_F(ModelLoaderEndToEnd, DefaultStartLoadsTheDragonAndCompilesItsDisplayListOnce)
 {
+    VELMORA_SKIP_TRACED_RUN_UNDER_ASAN();
     const std::string trace = (shots / "dragon.trace").string();
     auto run = startTraced({}, trace);
     const unsigned long window = findWindowByTitle(title, 60s);

@@ -112,3 +112,15 @@ Screenshot takeScreenshot(unsigned long window, const std::string& path);
 bool waitForScreenshot(unsigned long window, const std::string& path,
                        const std::function<bool(const Screenshot&)>& condition, Screenshot& shot,
                        std::chrono::seconds timeout = std::chrono::seconds(60));
+
+// apitrace preloads its wrapper ahead of everything, which an
+// AddressSanitizer program refuses to start with; the traced tests run in
+// the other builds, and the sanitizer run checks memory, not calls.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_SKIP_TRACED_RUN_UNDER_ASAN()                                                                           \
+    GTEST_SKIP() << "apitrace cannot load ahead of the AddressSanitizer runtime"
+#else
+#define VELMORA_SKIP_TRACED_RUN_UNDER_ASAN()                                                                           \
+    do {                                                                                                               \
+    } while (false)
+#endif

@@ -321,5 +321,5 @@ TEST_F(SuperQuadricsEndToEnd, GridInShapeColoursAndOverlayFollowTheBackground)
         << frameProblems(shot, 0x000000u, 0xffffffu);
 
     ASSERT_TRUE(requestWindowClose(window));
-    EXPECT_EQ(0, run->waitForExit(60s));
+    EXPECT_EQ(0, run->waitForExit(60s)) << run->errors();
 }

@@ -251,7 +251,7 @@ TEST_F(EndToEnd, MouseDragRotatesTheCube)
     // change between the shots) and clear of the overlay lines.
     EXPECT_TRUE(regionDiffers(still, turned, 384, 108, 1152, 756));
     EXPECT_TRUE(requestWindowClose(window));
-    EXPECT_EQ(0, run->waitForExit());
+    EXPECT_EQ(0, run->waitForExit()) << run->errors();
 }
 
 TEST_F(EndToEnd, WindowManagerCloseEndsWithStatusZero)
@@ -270,6 +270,7 @@ TEST_F(EndToEnd, WindowManagerCloseEndsWithStatusZero)
 
 TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
 {
+    VELMORA_SKIP_TRACED_RUN_UNDER_ASAN();
     const std::string trace = (shots / "vbo.trace").string();
     auto run = startTraced({"-test", "1"}, trace);
     const unsigned long window = findWindowByTitle(vboTitle);
@@ -315,6 +316,7 @@ TEST_F(EndToEnd, EachPathIssuesExactlyItsDrawCallAndTheBuffersAreUploadedOnce)
 
 TEST_F(EndToEnd, OverlayListIsReplayedAndRecompiledAfterEveryKey)
 {
+    VELMORA_SKIP_TRACED_RUN_UNDER_ASAN();
     // Keys without any action, a character and a function key, still
     // recompile the overlay, once, on the next frame.
     const std::vector<std::string> keys{"x", "F12"};
@@ -394,6 +396,7 @@ TEST_F(EndToEnd, DriversTooOldEndWithOneLineAndStatusOne)
 
 TEST_F(EndToEnd, DisableMultiSampleDropsMultisamplingFromTheWindowAndTheScene)
 {
+    VELMORA_SKIP_TRACED_RUN_UNDER_ASAN();
     // Xvfb offers no multisampled configurations, so the driver report
     // shows "Sample Buffers: 0" either way; what tells the two apart is the
     // request: the multisampled window asks GLX for sample buffers first

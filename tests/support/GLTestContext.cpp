@@ -1,5 +1,7 @@
 #include "support/GLTestContext.h"
 
+#include "gpu/DriverLifetime.h"
+
 #include <GL/freeglut.h>
 #include <GL/glxew.h>
 #include <X11/Xlib.h>
@@ -7,38 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <dlfcn.h>
-#include <link.h>
-#endif
-
 namespace testing_gl {
-
-namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-// Mesa unloads its driver before the leak check runs, so the driver's own
-// one-off allocations would be reported from an unknown module that no
-// suppression can name. Keeping the driver libraries mapped until exit lets
-// the suppression file name them.
-void keepDriverLoadedForLeakReports()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            if (name != nullptr
-                && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_mesa") != nullptr
-                    || std::strstr(name, "libglapi") != nullptr))
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-#else
-void keepDriverLoadedForLeakReports() { }
-#endif
-
-} // namespace
 
 bool ensureContext(std::string* whyNot)
 {
@@ -61,7 +32,7 @@ bool ensureContext(std::string* whyNot)
             glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
             glutInitWindowSize(windowSize, windowSize);
             glutCreateWindow("velmora GL test");
-            keepDriverLoadedForLeakReports();
+            keepDriverMappedForLeakReports();
             // Closed only now: were it the server's last client, a server
             // started without -noreset would reset and refuse freeglut.
             XCloseDisplay(display);
