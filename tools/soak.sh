@@ -7,6 +7,12 @@
 #  - any output line containing "glGetError() returned";
 #  - resident memory (VmRSS, sampled every 10 s) growing more than 5 %
 #    between the mean of the first third and of the last third of samples.
+#    Before each sample the scene is brought back to its start-up state
+#    (every toggle as it was, Phong, buffer objects, no geometry shader,
+#    grid repetition 1 and 38 slices) in a 1024x768 window, and runs two
+#    more frame-rate lines, so the samples compare the same scene at the
+#    same size: a rebuild to the same size must return to the same
+#    footprint. Each run's actions are written beside its output.
 #
 #   tools/soak.sh [--seconds N | --minutes M] [--seed S] [--tests 1,2,3]
 #
@@ -25,13 +31,16 @@
 #  - LOD stays off: F10-F12 are never sent. With the default tessellation
 #    level of 32 a frame takes seconds to a minute on llvmpipe. The LOD-only
 #    keys (7 8 n m space) are still sent: with LOD off they must do nothing.
-#  - No outline pass together with the geometry shader modes F8/F9: the
-#    pair makes a frame take over 30 s on llvmpipe (seen with the high-
-#    quality outline 'k' and F9 at 1133x602). Outlines come from 'j', 'k'
-#    and the cartoon models 5 and 6 (which bring one); a key that would make
-#    the pair is replaced: F8/F9 by '3' (Blinn-Phong, outline off), the
-#    outline keys by F7 (no geometry shader). The script follows the
-#    outline state as the program's rules change it.
+#  - No unfilled polygons (an outline pass or wireframe) together with the
+#    geometry shader modes F8/F9: llvmpipe draws those through a slow path
+#    and a frame takes 8 s to over 30 s (the high-quality outline 'k' and
+#    F9 at 1133x602; wireframe and F8 on the dragon at 1600x1000). Outlines
+#    come from 'j', 'k' and the cartoon models 5 and 6 (which bring one); a
+#    key that would make the pair is replaced: F8/F9 by '3' (Blinn-Phong,
+#    outline off) or 'w' (wireframe off), the outline keys and 'w' by F7
+#    (no geometry shader). The script follows the outline and wireframe
+#    state as the program's rules change it. The warm-up sends F8/F9 before
+#    anything else is switched on.
 #  - No Escape among the random keys; it ends each scene instead, and the
 #    program must then exit with status 0.
 set -uo pipefail
@@ -125,15 +134,108 @@ scene_fkeys() {
 failures=()
 summary=()
 
+# The state the script follows, as the program's key rules change it. The
+# functions below use soak_scene's locals (bash scoping is dynamic).
+note_key() {
+    local key="$1"
+    case "$key" in
+    p) repetition=$((repetition < 250 ? repetition + 1 : 250)) ;;
+    o) repetition=$((repetition > 1 ? repetition - 1 : 1)) ;;
+    x) slices=$((slices < 50 ? slices + 1 : 50)) ;;
+    z) slices=$((slices > 3 ? slices - 1 : 3)) ;;
+    1|2|3|4) lighting="$key"; outline=0; hq=0 ;;
+    5|6) lighting="$key"; if [ "$outline" -eq 0 ] && [ "$hq" -eq 0 ]; then outline=1; fi ;;
+    j) outline=$((1 - outline)); [ "$outline" -eq 0 ] || hq=0 ;;
+    k) hq=$((1 - hq)); [ "$hq" -eq 0 ] || outline=0 ;;
+    F1|F2|F3|F4|F5) method="$key" ;;
+    F7|F8|F9) gs="$key" ;;
+    # Texturing, spherical and (in the model scene) environment mapping
+    # imply one another as the program's rules say.
+    t)
+        if [ "$test" = 3 ] && [ "$sphere" -eq 1 ]; then env=0; sphere=0; texture=0; fi
+        if [ "$test" = 2 ] && [ "$sphere" -eq 1 ]; then sphere=0; texture=0; fi
+        texture=$((1 - texture))
+        [ "$texture" -eq 1 ] || { env=0; sphere=0; }
+        ;;
+    s)
+        if [ "$test" = 3 ] && [ "$env" -eq 1 ]; then env=0; sphere=0; texture=0; fi
+        sphere=$((1 - sphere)); texture=$sphere
+        [ "$sphere" -eq 0 ] || env=0
+        ;;
+    e)
+        if [ "$test" = 3 ]; then
+            env=$((1 - env)); texture=$env; sphere=$env
+        else
+            flipped[e]=$((1 - ${flipped[e]:-0}))
+        fi
+        ;;
+    v|a|b|w|c|g|u|d|f|q|l|F6) flipped[$key]=$((1 - ${flipped[$key]:-0})) ;;
+    esac
+}
+
+send_key() {
+    xdo key "$1"
+    note_key "$1"
+    sent=$((sent + 1))
+    echo "$((SECONDS - begin)) s: key $1" >>"$actions"
+}
+
+# Brings the scene back to its start-up state in a 1024x768 window and
+# waits for two more frame-rate lines. Returns 1, with the reason set, when
+# the program ends or stops drawing meanwhile.
+steer_to_reference() {
+    echo "$((SECONDS - begin)) s: back to the start-up state for a sample" >>"$actions"
+    xdo windowsize "$window" 1024 768
+    xdo windowfocus "$window"
+    if [ "$test" != 1 ]; then
+        [ "$gs" = F7 ] || send_key F7
+        [ "$lighting" = 2 ] && [ "$outline" -eq 0 ] && [ "$hq" -eq 0 ] || send_key 2
+        [ "$method" = F5 ] || send_key F5
+        while [ "$texture" -eq 1 ] || [ "$sphere" -eq 1 ] || [ "$env" -eq 1 ]; do
+            if [ "$env" -eq 1 ]; then send_key e
+            elif [ "$sphere" -eq 1 ]; then send_key s
+            else send_key t
+            fi
+        done
+    fi
+    local key
+    for key in "${!flipped[@]}"; do
+        [ "${flipped[$key]}" -eq 0 ] || send_key "$key"
+    done
+    while [ "$repetition" -gt 1 ]; do send_key o; done
+    while [ "$slices" -gt 38 ]; do send_key z; done
+    while [ "$slices" -lt 38 ]; do send_key x; done
+    local target=$(($(frame_lines "$log") + 2)) since=$SECONDS
+    while [ "$(frame_lines "$log")" -lt "$target" ]; do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid"
+            reason="crash: the program ended on its own (status $?)"
+            return 1
+        fi
+        if [ $((SECONDS - since)) -ge 20 ]; then
+            reason="hang: no two frame-rate lines in 20 s after returning to the start-up state"
+            return 1
+        fi
+        sleep 0.2
+    done
+    seen_frames="$(frame_lines "$log")"
+    last_frame=$SECONDS
+}
+
 soak_scene() {
     local test="$1"
     local log="$work/test$test.log"
     local keys fkeys
     read -r -a keys <<<"$(scene_keys "$test")"
     read -r -a fkeys <<<"$(scene_fkeys "$test")"
-    local slices=38 repetition=1 outline=0 hq=0 gs=F7
+    local slices=38 repetition=1 outline=0 hq=0 gs=F7 lighting=2 method=F5
+    local texture=0 sphere=0 env=0
+    local -A flipped=()
+    local begin=$SECONDS last_frame=$SECONDS seen_frames=0
     local sent=0 resizes=0 drags=0
     local samples=() peak=0 reason=""
+    local actions="$work/test$test.actions"
+    : >"$actions"
 
     (cd "$rundir" && exec "$binary" -test "$test") >"$log" 2>&1 &
     program_pid=$!
@@ -170,7 +272,8 @@ soak_scene() {
     # are then all in place, so the memory check compares like with like
     # instead of reporting the first use of each feature as growth.
     if [ -z "$reason" ]; then
-        local warm=()
+        local warm=("${fkeys[@]}")
+        [ "$test" = 1 ] || warm+=(F7)
         for key in "${keys[@]}"; do
             case "$key" in
             p|o|x|z|1|2|3|4|5|6) ;;
@@ -181,32 +284,17 @@ soak_scene() {
         2) warm+=(p p o o x x x x z z z z) ;;
         esac
         [ "$test" = 1 ] || warm+=(5 6 1 3 4 2)
-        warm+=("${fkeys[@]}")
-        [ "$test" = 1 ] || warm+=(F7)
         xdo windowsize "$window" 1600 1000
         resizes=$((resizes + 1))
         for key in "${warm[@]}"; do
-            xdo key "$key"
-            sent=$((sent + 1))
+            send_key "$key"
             sleep 0.3
         done
-        # Toggles back to where they started.
-        for key in "${warm[@]}"; do
-            case "$key" in
-            [a-z]|bracketleft|bracketright|space) xdo key "$key"; sent=$((sent + 1)); sleep 0.3 ;;
-            esac
-        done
-        # Back to Phong (no outline) without the geometry shader, the state
-        # the limits below start from.
-        if [ "$test" != 1 ]; then
-            xdo key 2 F7
-            sent=$((sent + 2))
-        fi
-        local settle=$SECONDS
-        while [ $((SECONDS - settle)) -lt 5 ] && kill -0 "$program_pid" 2>/dev/null; do sleep 0.5; done
+        steer_to_reference
     fi
 
-    local begin=$SECONDS last_frame=$SECONDS seen_frames
+    begin=$SECONDS
+    last_frame=$SECONDS
     seen_frames="$(frame_lines "$log")"
     local next_sample=$((SECONDS + 10))
     while [ -z "$reason" ] && [ $((SECONDS - begin)) -lt "$seconds" ]; do
@@ -220,16 +308,24 @@ soak_scene() {
             5|6) if [ "$gs" != F7 ]; then key=F7; fi ;;
             j) if [ "$gs" != F7 ] && [ "$outline" -eq 0 ]; then key=F7; fi ;;
             k) if [ "$gs" != F7 ] && [ "$hq" -eq 0 ]; then key=F7; fi ;;
+            w) if [ "$gs" != F7 ] && [ "${flipped[w]:-0}" -eq 0 ]; then key=F7; fi ;;
             esac
         elif [ "$roll" -lt 82 ]; then
             key="${fkeys[RANDOM % ${#fkeys[@]}]}"
             case "$key" in
-            F8|F9) if [ "$outline" -eq 1 ] || [ "$hq" -eq 1 ]; then key=3; fi ;;
+            F8|F9)
+                if [ "$outline" -eq 1 ] || [ "$hq" -eq 1 ]; then
+                    key=3
+                elif [ "${flipped[w]:-0}" -eq 1 ]; then
+                    key=w
+                fi
+                ;;
             esac
         elif [ "$roll" -lt 91 ]; then
             local width=$((320 + RANDOM % 1281)) height=$((240 + RANDOM % 761))
             xdo windowsize "$window" "$width" "$height"
             resizes=$((resizes + 1))
+            echo "$((SECONDS - begin)) s: resize ${width}x$height" >>"$actions"
         else
             local button=$((1 + RANDOM % 3)) steps=$((2 + RANDOM % 6))
             local x=$((20 + RANDOM % 280)) y=$((20 + RANDOM % 200))
@@ -243,22 +339,11 @@ soak_scene() {
             done
             xdo mouseup "$button"
             drags=$((drags + 1))
+            echo "$((SECONDS - begin)) s: drag with button $button" >>"$actions"
         fi
         if [ -n "$key" ]; then
-            case "$key" in
-            p) repetition=$((repetition < 250 ? repetition + 1 : 250)) ;;
-            o) repetition=$((repetition > 1 ? repetition - 1 : 1)) ;;
-            x) slices=$((slices < 50 ? slices + 1 : 50)) ;;
-            z) slices=$((slices > 3 ? slices - 1 : 3)) ;;
-            1|2|3|4) outline=0; hq=0 ;;
-            5|6) if [ "$outline" -eq 0 ] && [ "$hq" -eq 0 ]; then outline=1; fi ;;
-            j) outline=$((1 - outline)); [ "$outline" -eq 0 ] || hq=0 ;;
-            k) hq=$((1 - hq)); [ "$hq" -eq 0 ] || outline=0 ;;
-            F7|F8|F9) gs="$key" ;;
-            esac
             xdo windowfocus "$window"
-            xdo key "$key"
-            sent=$((sent + 1))
+            send_key "$key"
         fi
         local pause=$((200 + RANDOM % 600))
         sleep "0.$(printf '%03d' "$pause")"
@@ -282,13 +367,14 @@ soak_scene() {
             break
         fi
         if [ "$SECONDS" -ge "$next_sample" ]; then
+            steer_to_reference || break
             local rss
             rss="$(rss_kib "$program_pid")"
             if [ -n "$rss" ]; then
                 samples+=("$rss")
                 [ "$rss" -gt "$peak" ] && peak=$rss
             fi
-            next_sample=$((next_sample + 10))
+            next_sample=$((SECONDS + 10))
         fi
     done
 
@@ -347,7 +433,7 @@ soak_scene() {
     local verdict=pass
     if [ -n "$reason" ]; then
         verdict=FAIL
-        failures+=("test $test: $reason (log $log; repeat: $repeat)")
+        failures+=("test $test: $reason (output $log; actions $actions; repeat: $repeat)")
     fi
     summary+=("$(printf '%-5s %8s %6s %8s %6s %11.1f %11.1f  %s' "$test" "$frames" "$sent" "$resizes" "$drags" \
         "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')" "$(awk -v k="$final" 'BEGIN { print k / 1024 }')" "$verdict")")
