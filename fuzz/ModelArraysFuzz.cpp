@@ -2,6 +2,9 @@
 // imports the fuzzer's bytes from memory with the program's own flags; the
 // first byte picks the format hint, so each format's importer is reached.
 // A crash inside Assimp is Assimp's, and tools/fuzz.sh lists it apart.
+// With VELMORA_FUZZ_IMPORT_ONLY set the input is only imported and released:
+// tools/fuzz.sh uses that to place an out-of-memory or time-out report that
+// has no stack of its own.
 
 #include "FuzzSupport.h"
 #include "assets/ModelImport.h"
@@ -10,6 +13,7 @@
 #include <assimp/scene.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 
@@ -34,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                   static_cast<unsigned int>(size - 1), modelImportFlags, hint);
     if (scene == nullptr)
         return 0;
+    static const bool importOnly = std::getenv("VELMORA_FUZZ_IMPORT_ONLY") != nullptr;
+    if (importOnly) {
+        aiReleaseImport(scene);
+        return 0;
+    }
     ModelArrays model;
     const BoundingBox previousBox{model.modelBoundingBoxMin, model.modelBoundingBoxMax};
     fitModelToView(model, previousBox, sceneBoundingBox(scene));

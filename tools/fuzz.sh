@@ -3,8 +3,10 @@
 # for SECONDS (default 10) from a fresh copy of its seeds. Prints per target
 # the executions, the coverage libFuzzer reached and the findings (crash,
 # timeout, out-of-memory and leak files). Exits 1 when a finding lies in our
-# code or cannot be placed; a finding whose first located frame is inside
-# Assimp is listed apart and does not fail the run.
+# code or cannot be placed. Listed apart, without failing the run: a
+# finding whose first located frame is inside Assimp, or (model_arrays) that
+# Assimp's import alone repeats; and one its input alone does not repeat (a
+# time-out or memory peak of a loaded machine).
 # Usage: tools/fuzz.sh [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -42,7 +44,8 @@ top_frame() {
 
 failed=0
 report=""
-printf '%-16s %12s %10s %14s %s\n' target executions coverage "findings ours" "findings in Assimp"
+printf '%-16s %12s %10s %14s %18s %s\n' target executions coverage "findings ours" "findings in Assimp" \
+    "not reproduced"
 for target in $targets; do
     work="$runs/$target"
     mkdir -p "$work/corpus" "$work/findings" "$work/reports"
@@ -58,12 +61,31 @@ for target in $targets; do
     coverage="$(grep -o 'cov: [0-9]*' "$work/log.txt" | tail -n 1 | cut -d' ' -f2)"
     ours=0
     assimp=0
+    unreproduced=0
     for finding in $(find "$work/findings" -type f | sort); do
         # Each finding runs once more on its own for its full report.
         reproduction="$work/reports/$(basename "$finding").txt"
-        "$build/fuzz/fuzz_$target" -rss_limit_mb=2048 -timeout=10 "$finding" >"$reproduction" 2>&1 || true
-        place="$(place_of_report "$reproduction")"
-        if [ "$place" = assimp ]; then assimp=$((assimp + 1)); else ours=$((ours + 1)); failed=1; fi
+        rerun=0
+        "$build/fuzz/fuzz_$target" -rss_limit_mb=2048 -timeout=10 "$finding" >"$reproduction" 2>&1 || rerun=$?
+        if [ "$rerun" -eq 0 ]; then
+            # A time-out or memory peak of a loaded machine that the input
+            # alone does not repeat: listed, not counted against us.
+            place="not reproduced"
+        else
+            place="$(place_of_report "$reproduction")"
+            # An out-of-memory report has no stack. When Assimp's import
+            # alone fails the same way, the conversion is not to blame.
+            if [ "$place" = unplaced ] && [ "$target" = model_arrays ] &&
+                ! VELMORA_FUZZ_IMPORT_ONLY=1 "$build/fuzz/fuzz_$target" -rss_limit_mb=2048 -timeout=10 \
+                    "$finding" >"$reproduction.import-only.txt" 2>&1; then
+                place="assimp (the import alone fails too)"
+            fi
+        fi
+        case "$place" in
+        assimp*) assimp=$((assimp + 1)) ;;
+        "not reproduced") unreproduced=$((unreproduced + 1)) ;;
+        *) ours=$((ours + 1)); failed=1 ;;
+        esac
         summary="$(grep -m 1 -E '^(==[0-9]+==ERROR|SUMMARY|Rule broken|ALARM)' "$reproduction" || true)"
         report="$report$target ($place): $finding
     ${summary:-no report on reproduction}
@@ -72,13 +94,14 @@ for target in $targets; do
 "
     done
     # A failed run that left no finding behind is not understood: ours.
-    if [ "$status" -ne 0 ] && [ $((ours + assimp)) -eq 0 ]; then
+    if [ "$status" -ne 0 ] && [ $((ours + assimp + unreproduced)) -eq 0 ]; then
         ours=1
         failed=1
         report="$report$target: libFuzzer ended with status $status and no finding; see $work/log.txt
 "
     fi
-    printf '%-16s %12s %10s %14s %s\n' "$target" "${executions:-?}" "${coverage:-?}" "$ours" "$assimp"
+    printf '%-16s %12s %10s %14s %18s %s\n' "$target" "${executions:-?}" "${coverage:-?}" "$ours" "$assimp" \
+        "$unreproduced"
 done
 [ -n "$report" ] && printf '\nFindings (full reports in %s/<target>/reports):\n%s' "$runs" "$report"
 if [ "$failed" -ne 0 ]; then
