@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a build, a run or the tests need, when any is
-# missing. Usage: tools/ensure-packages.sh build|run|test|bench...
+# Installs the Debian packages a build, a run, the tests or the Debian
+# package need, when any is missing.
+# Usage: tools/ensure-packages.sh build|run|test|bench|package...
 set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
@@ -9,6 +10,11 @@ build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libgl
 run_packages="xvfb xauth x11-utils gnuplot-nox"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
     python3 gnuplot-nox clang libclang-rt-14-dev"
+# `cpack -G DEB`: dpkg-shlibdeps works out the package's Depends line, and
+# CPack asks file which installed files are programs. The tests build the
+# package too.
+package_packages="dpkg-dev file"
+test_packages="$test_packages $package_packages"
 # GNU time for the peak memory of whole processes (bench/model_import_runs.sh).
 bench_packages="time"
 
@@ -19,6 +25,7 @@ for need in "$@"; do
         run) wanted="$wanted $run_packages" ;;
         test) wanted="$wanted $test_packages" ;;
         bench) wanted="$wanted $bench_packages" ;;
+        package) wanted="$wanted $package_packages" ;;
         *) echo "ensure-packages: unknown set '$need'" >&2; exit 2 ;;
     esac
 done

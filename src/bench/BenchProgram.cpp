@@ -6,6 +6,7 @@
 #include "measure/BenchOptions.h"
 #include "measure/BenchPlot.h"
 #include "measure/BenchReport.h"
+#include "platform/DataDirectories.h"
 #include "platform/Platform.h"
 #include "gpu/EntryPointCheck.h"
 #include "shell/Application.h"
@@ -157,7 +158,7 @@ int runVelmoraBench(int argc, char* argv[])
         std::cerr << program << ": " << *parsed.error << "\n\n" << benchUsageText(program);
         return 2;
     }
-    const BenchOptions& options = parsed.options;
+    BenchOptions options = parsed.options;
     if (options.mode == BenchMode::Help) {
         std::cout << benchUsageText(program);
         return 0;
@@ -199,6 +200,14 @@ int runVelmoraBench(int argc, char* argv[])
     glutDisplayFunc(noDisplay);
     glutReshapeFunc(noReshape);
     glutMainLoopEvent();
+
+    // Standard output is the report's, so the fallback is said on standard
+    // error like the other notices.
+    const DataDirectories data = findDataDirectories();
+    if (!data.notice.empty())
+        std::cerr << data.notice << std::endl;
+    options.texturesDirectory = data.texturesDirectory;
+    options.modelsDirectory = data.modelsDirectory;
 
     const int result
         = options.mode == BenchMode::Validate ? validate(options, width, height) : sweep(options, width, height);

@@ -118,8 +118,8 @@ SceneInWindow createScene(int test, int width, int height, const BenchOptions& o
 {
     SceneInWindow s;
     const std::string model = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
-    s.scene.reset(testFactory(test, width, height, true, texturesDirectoryName, defaultTextureFileName,
-                              modelsDirectoryName, model, ""));
+    s.scene.reset(testFactory(test, width, height, true, options.texturesDirectory, defaultTextureFileName,
+                              options.modelsDirectory, model, ""));
     s.composition = dynamic_cast<FrameComposition*>(s.scene.get());
     s.vboTests = dynamic_cast<VBOTests*>(s.scene.get());
     s.scene->changeSize(width, height);

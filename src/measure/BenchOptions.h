@@ -2,6 +2,8 @@
 // The command line of velmora-bench: conventional long options, parsed
 // without a window so that every rule tests on its own.
 
+#include "platform/DefaultFileNames.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,10 @@ struct BenchOptions {
     // --model FILE: the model of test 3, inside Models/ as for the program's
     // -model; empty: the program's default.
     std::string modelFileName;
+    // Where the scenes read Textures/ and Models/ from: no option, the
+    // program sets them from the same lookup as velmora's.
+    std::string texturesDirectory = texturesDirectoryName;
+    std::string modelsDirectory = modelsDirectoryName;
     // --size WxH; 0 x 0 means the program's own window (80 % of the screen).
     int width = 0;
     int height = 0;

@@ -4,6 +4,7 @@
 #include "shell/SceneEntryPoints.h"
 #include "app/TestInterface.h"
 #include "gpu/DriverLifetime.h"
+#include "platform/DataDirectories.h"
 #include "platform/Platform.h"
 #include "scenes/ModelLoaderTests.h"
 #include "scenes/SuperQuadricsTests.h"
@@ -113,9 +114,12 @@ int runVelmora(int argc, char* argv[])
     }
 
     std::cout << optionReportText(options) << std::flush;
+    const DataDirectories data = findDataDirectories();
+    if (!data.notice.empty())
+        std::cout << data.notice << std::endl;
 
     currentScene = testFactory(options.currentTest, size.width, size.height, options.multisampling,
-                               texturesDirectoryName, options.textureFileName, modelsDirectoryName,
+                               data.texturesDirectory, options.textureFileName, data.modelsDirectory,
                                options.modelFileName, options.modelLoaderDescriptorFileName);
 
     glutKeyboardFunc(keyboardForwarder);
