@@ -4,7 +4,7 @@
 # Depends line from the libraries the programs link.
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VENDOR "Velmora developers")
-set(CPACK_PACKAGE_CONTACT "Velmora maintainers <velmora-maintainers@example.org>")
+set(CPACK_PACKAGE_CONTACT "Velmora maintainers <maintainers@users.noreply.c-seed-c664bb31.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "interactive OpenGL rendering test bench")
 set(CPACK_PACKAGE_DESCRIPTION
     "One OpenGL window running one of three test scenes (a VBO cube, a grid of superquadrics, 3D models from disk), \
