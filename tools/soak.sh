@@ -283,7 +283,11 @@ soak_scene() {
         case "$test" in
         2) warm+=(p p o o x x x x z z z z) ;;
         esac
-        [ "$test" = 1 ] || warm+=(5 6 1 3 4 2)
+        # The lighting models and drawing paths three times round: the
+        # driver's per-state caches (shader variants, each program with and
+        # without the cartoon outline) take a few rounds to fill on the
+        # dragon, and before they are full they look like growth.
+        [ "$test" = 1 ] || warm+=(5 6 1 3 4 2 F1 F2 F3 F4 F5 5 6 1 3 4 2 F1 F2 F3 F4 F5 5 6 1 3 4 2)
         xdo windowsize "$window" 1600 1000
         resizes=$((resizes + 1))
         for key in "${warm[@]}"; do
