@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests, warnings as errors:
 #  1. an AddressSanitizer + UndefinedBehaviorSanitizer build running every
-#     test but the end-to-end ones (the GL tests under an X display);
+#     test but the end-to-end ones (the GL tests under an X display), then
+#     the end-to-end run of the three scenes at the native driver level;
 #  2. a ThreadSanitizer build running the parallel producer's tests;
 #  3. the Release build running every test through ctest;
 #  4. the soak of tools/soak.sh, 30 seconds per scene;
@@ -20,6 +21,10 @@ cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_SANITIZE=address -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize"
 (cd "$root/build-sanitize" && "$root/tools/with-display.sh" ctest -LE e2e --output-on-failure -j "$jobs")
+# The real program under the sanitizers: every scene, keys, mouse and exit.
+# (At the 2.1 level LeakSanitizer's own exit-time scan has crashed on the
+# model scene; that level runs in the Release stage.)
+(cd "$root/build-sanitize" && ctest -R '^VelmoraEndToEndTest\.native$' --output-on-failure)
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
@@ -30,6 +35,9 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
 cd "$root/build"
 "$root/tools/with-display.sh" ctest --output-on-failure -j "$jobs"
+
+# Random keys, resizes and drags on each scene, 30 seconds each after a
+# warm-up; fails on a crash, a hang, an OpenGL error or memory growth.
 "$root/tools/soak.sh" --seconds 30
 
 # libFuzzer targets of every parser of outside text, 10 seconds each.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build, a run, the tests or the Debian
 # package need, when any is missing.
-# Usage: tools/ensure-packages.sh build|run|test|bench|package...
+# Usage: tools/ensure-packages.sh build|run|test|bench|package|memcheck...
 set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
@@ -17,6 +17,8 @@ package_packages="dpkg-dev file"
 test_packages="$test_packages $package_packages"
 # GNU time for the peak memory of whole processes (bench/model_import_runs.sh).
 bench_packages="time"
+# tools/memcheck.sh.
+memcheck_packages="valgrind xvfb xauth"
 
 wanted=""
 for need in "$@"; do
@@ -26,6 +28,7 @@ for need in "$@"; do
         test) wanted="$wanted $test_packages" ;;
         bench) wanted="$wanted $bench_packages" ;;
         package) wanted="$wanted $package_packages" ;;
+        memcheck) wanted="$wanted $memcheck_packages" ;;
         *) echo "ensure-packages: unknown set '$need'" >&2; exit 2 ;;
     esac
 done

@@ -35,7 +35,7 @@ done
 bench="$root/build/src/velmora-bench"
 rundir="$root/build/run"
 [ -x "$bench" ] || { echo "memcheck: no program at $bench (build the velmora-bench target)" >&2; exit 2; }
-command -v valgrind >/dev/null || { echo "memcheck: valgrind is missing" >&2; exit 2; }
+"$root/tools/ensure-packages.sh" memcheck
 
 work="$(mktemp -d /tmp/velmora-memcheck.XXXXXX)"
 
