@@ -5,14 +5,19 @@
 #  - a crash: the program ends on its own;
 #  - a hang: no "Current framerate" line for 10 s (one is printed a second);
 #  - any output line containing "glGetError() returned";
-#  - resident memory (VmRSS, sampled every 10 s) growing more than 5 %
-#    between the mean of the first third and of the last third of samples.
-#    Before each sample the scene is brought back to its start-up state
-#    (every toggle as it was, Phong, buffer objects, no geometry shader,
-#    grid repetition 1 and 38 slices) in a 1024x768 window, and runs two
-#    more frame-rate lines, so the samples compare the same scene at the
-#    same size: a rebuild to the same size must return to the same
-#    footprint. Each run's actions are written beside its output.
+#  - resident memory (VmRSS) growing more than 5 % between the mean of the
+#    first third and of the last third of samples.
+# The first third of the time is a random walk over the whole key table.
+# The rest plays one phrase of random actions (drawn from the same seeded
+# sequence) again and again, at least three rounds, each from the start-up
+# state (every toggle as it was, Phong, buffer objects, no geometry shader,
+# grid repetition 1 and 38 slices) in a 1024x768 window; after each round
+# the scene is brought back there, runs two more frame-rate lines, and the
+# memory is sampled. The samples thus compare the same history: a rebuild
+# to the same size must return to the same footprint. (Sampling during the
+# random walk would measure the driver instead: it compiles and keeps code
+# for every new combination of options, so memory there grows with the
+# states reached.) Each run's actions are written beside its output.
 #
 #   tools/soak.sh [--seconds N | --minutes M] [--seed S] [--tests 1,2,3]
 #
@@ -112,6 +117,10 @@ export DISPLAY=":${number}"
 
 xdo() { timeout 10 xdotool "$@" >/dev/null 2>&1; }
 
+# Actions in the phrase that the memory check repeats: about 5 s of them,
+# so with the return to the start-up state a round lasts some 10 s.
+phrase_length=8
+
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 
 frame_lines() { grep -c "Current framerate" "$1" 2>/dev/null; }
@@ -184,7 +193,7 @@ send_key() {
 # waits for two more frame-rate lines. Returns 1, with the reason set, when
 # the program ends or stops drawing meanwhile.
 steer_to_reference() {
-    echo "$((SECONDS - begin)) s: back to the start-up state for a sample" >>"$actions"
+    echo "$((SECONDS - begin)) s: back to the start-up state" >>"$actions"
     xdo windowsize "$window" 1024 768
     xdo windowfocus "$window"
     if [ "$test" != 1 ]; then
@@ -222,6 +231,89 @@ steer_to_reference() {
     last_frame=$SECONDS
 }
 
+# One action, chosen from RANDOM only, so the sequence is the seed's.
+random_action() {
+    local roll=$((RANDOM % 100)) key=""
+    if [ "$roll" -lt 70 ]; then
+        key="${keys[RANDOM % ${#keys[@]}]}"
+        case "$key" in
+        p) if [ "$repetition" -ge 3 ]; then key=o; fi ;;
+        x) if [ "$slices" -ge 42 ]; then key=z; fi ;;
+        5|6) if [ "$gs" != F7 ]; then key=F7; fi ;;
+        j) if [ "$gs" != F7 ] && [ "$outline" -eq 0 ]; then key=F7; fi ;;
+        k) if [ "$gs" != F7 ] && [ "$hq" -eq 0 ]; then key=F7; fi ;;
+        w) if [ "$gs" != F7 ] && [ "${flipped[w]:-0}" -eq 0 ]; then key=F7; fi ;;
+        esac
+    elif [ "$roll" -lt 82 ]; then
+        key="${fkeys[RANDOM % ${#fkeys[@]}]}"
+        case "$key" in
+        F8|F9)
+            if [ "$outline" -eq 1 ] || [ "$hq" -eq 1 ]; then
+                key=3
+            elif [ "${flipped[w]:-0}" -eq 1 ]; then
+                key=w
+            fi
+            ;;
+        esac
+    elif [ "$roll" -lt 91 ]; then
+        local width=$((320 + RANDOM % 1281)) height=$((240 + RANDOM % 761))
+        xdo windowsize "$window" "$width" "$height"
+        resizes=$((resizes + 1))
+        echo "$((SECONDS - begin)) s: resize ${width}x$height" >>"$actions"
+    else
+        local button=$((1 + RANDOM % 3)) steps=$((2 + RANDOM % 6))
+        local x=$((20 + RANDOM % 280)) y=$((20 + RANDOM % 200))
+        xdo mousemove --window "$window" "$x" "$y"
+        xdo mousedown "$button"
+        for _ in $(seq "$steps"); do
+            x=$((x + RANDOM % 81 - 40)); y=$((y + RANDOM % 81 - 40))
+            [ "$x" -ge 0 ] || x=0
+            [ "$y" -ge 0 ] || y=0
+            xdo mousemove --window "$window" "$x" "$y"
+        done
+        xdo mouseup "$button"
+        drags=$((drags + 1))
+        echo "$((SECONDS - begin)) s: drag with button $button" >>"$actions"
+    fi
+    if [ -n "$key" ]; then
+        xdo windowfocus "$window"
+        send_key "$key"
+    fi
+    local pause=$((200 + RANDOM % 600))
+    sleep "0.$(printf '%03d' "$pause")"
+}
+
+# Fails (returns 1, reason set) when the program has ended, has printed no
+# frame-rate line for 10 s, or has printed an OpenGL error.
+check_program() {
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+        wait "$program_pid"
+        reason="crash: the program ended on its own (status $?)"
+        return 1
+    fi
+    local now_frames
+    now_frames="$(frame_lines "$log")"
+    if [ "$now_frames" -gt "$seen_frames" ]; then
+        seen_frames=$now_frames
+        last_frame=$SECONDS
+    elif [ $((SECONDS - last_frame)) -ge 10 ]; then
+        reason="hang: no frame-rate line for $((SECONDS - last_frame)) s"
+        return 1
+    fi
+    if grep -q "glGetError() returned" "$log"; then
+        reason="OpenGL error: $(grep -m 1 "glGetError() returned" "$log")"
+        return 1
+    fi
+}
+
+# Reads the resident size into rss and keeps the peak.
+note_peak() {
+    rss="$(rss_kib "$program_pid")"
+    if [ -n "$rss" ] && [ "$rss" -gt "$peak" ]; then
+        peak=$rss
+    fi
+}
+
 soak_scene() {
     local test="$1"
     local log="$work/test$test.log"
@@ -233,7 +325,7 @@ soak_scene() {
     local -A flipped=()
     local begin=$SECONDS last_frame=$SECONDS seen_frames=0
     local sent=0 resizes=0 drags=0
-    local samples=() peak=0 reason=""
+    local samples=() peak=0 rss="" reason=""
     local actions="$work/test$test.actions"
     : >"$actions"
 
@@ -300,88 +392,47 @@ soak_scene() {
     begin=$SECONDS
     last_frame=$SECONDS
     seen_frames="$(frame_lines "$log")"
-    local next_sample=$((SECONDS + 10))
-    while [ -z "$reason" ] && [ $((SECONDS - begin)) -lt "$seconds" ]; do
-        # One action, chosen from RANDOM only, so the sequence is the seed's.
-        local roll=$((RANDOM % 100)) key=""
-        if [ "$roll" -lt 70 ]; then
-            key="${keys[RANDOM % ${#keys[@]}]}"
-            case "$key" in
-            p) if [ "$repetition" -ge 3 ]; then key=o; fi ;;
-            x) if [ "$slices" -ge 42 ]; then key=z; fi ;;
-            5|6) if [ "$gs" != F7 ]; then key=F7; fi ;;
-            j) if [ "$gs" != F7 ] && [ "$outline" -eq 0 ]; then key=F7; fi ;;
-            k) if [ "$gs" != F7 ] && [ "$hq" -eq 0 ]; then key=F7; fi ;;
-            w) if [ "$gs" != F7 ] && [ "${flipped[w]:-0}" -eq 0 ]; then key=F7; fi ;;
-            esac
-        elif [ "$roll" -lt 82 ]; then
-            key="${fkeys[RANDOM % ${#fkeys[@]}]}"
-            case "$key" in
-            F8|F9)
-                if [ "$outline" -eq 1 ] || [ "$hq" -eq 1 ]; then
-                    key=3
-                elif [ "${flipped[w]:-0}" -eq 1 ]; then
-                    key=w
-                fi
-                ;;
-            esac
-        elif [ "$roll" -lt 91 ]; then
-            local width=$((320 + RANDOM % 1281)) height=$((240 + RANDOM % 761))
-            xdo windowsize "$window" "$width" "$height"
-            resizes=$((resizes + 1))
-            echo "$((SECONDS - begin)) s: resize ${width}x$height" >>"$actions"
-        else
-            local button=$((1 + RANDOM % 3)) steps=$((2 + RANDOM % 6))
-            local x=$((20 + RANDOM % 280)) y=$((20 + RANDOM % 200))
-            xdo mousemove --window "$window" "$x" "$y"
-            xdo mousedown "$button"
-            for _ in $(seq "$steps"); do
-                x=$((x + RANDOM % 81 - 40)); y=$((y + RANDOM % 81 - 40))
-                [ "$x" -ge 0 ] || x=0
-                [ "$y" -ge 0 ] || y=0
-                xdo mousemove --window "$window" "$x" "$y"
-            done
-            xdo mouseup "$button"
-            drags=$((drags + 1))
-            echo "$((SECONDS - begin)) s: drag with button $button" >>"$actions"
-        fi
-        if [ -n "$key" ]; then
-            xdo windowfocus "$window"
-            send_key "$key"
-        fi
-        local pause=$((200 + RANDOM % 600))
-        sleep "0.$(printf '%03d' "$pause")"
-
-        if ! kill -0 "$program_pid" 2>/dev/null; then
-            wait "$program_pid"
-            reason="crash: the program ended on its own (status $?)"
-            break
-        fi
-        local now_frames
-        now_frames="$(frame_lines "$log")"
-        if [ "$now_frames" -gt "$seen_frames" ]; then
-            seen_frames=$now_frames
-            last_frame=$SECONDS
-        elif [ $((SECONDS - last_frame)) -ge 10 ]; then
-            reason="hang: no frame-rate line for $((SECONDS - last_frame)) s"
-            break
-        fi
-        if grep -q "glGetError() returned" "$log"; then
-            reason="OpenGL error: $(grep -m 1 "glGetError() returned" "$log")"
-            break
-        fi
-        if [ "$SECONDS" -ge "$next_sample" ]; then
-            steer_to_reference || break
-            local rss
-            rss="$(rss_kib "$program_pid")"
-            if [ -n "$rss" ]; then
-                samples+=("$rss")
-                [ "$rss" -gt "$peak" ] && peak=$rss
-            fi
-            next_sample=$((SECONDS + 10))
+    # First third: a random walk over the whole key table, for crashes,
+    # hangs and errors. Its memory is read every 10 s for the peak only:
+    # every combination of options it reaches for the first time makes the
+    # driver compile and keep new code for it (llvmpipe's shader variants:
+    # one more executable mapping and some 400 KiB of heap each, by the
+    # variant limits of its source up to hundreds of MiB), so resident
+    # memory there grows with the states seen, not with time.
+    local explore_until=$((begin + seconds / 3)) next_peak=$((SECONDS + 10))
+    while [ -z "$reason" ] && [ "$SECONDS" -lt "$explore_until" ]; do
+        random_action
+        check_program || break
+        if [ "$SECONDS" -ge "$next_peak" ]; then
+            note_peak
+            next_peak=$((SECONDS + 10))
         fi
     done
 
+    # The rest: one phrase of actions, drawn from the same sequence, played
+    # again and again from the start-up state, at least three times. The
+    # driver has compiled its states after the first round, so the samples
+    # taken at the end of each round (back in the start-up state, in the
+    # 1024x768 window) compare the same history: memory that grows here is
+    # memory a rebuild to the same size did not give back.
+    if [ -z "$reason" ]; then
+        steer_to_reference
+    fi
+    local phrase_seed=$RANDOM rounds=0
+    while [ -z "$reason" ] && { [ $((SECONDS - begin)) -lt "$seconds" ] || [ "$rounds" -lt 3 ]; }; do
+        echo "$((SECONDS - begin)) s: round $((rounds + 1)) of the repeated phrase" >>"$actions"
+        RANDOM=$phrase_seed
+        local step
+        for step in $(seq "$phrase_length"); do
+            random_action
+            check_program || break
+        done
+        [ -z "$reason" ] || break
+        steer_to_reference || break
+        rounds=$((rounds + 1))
+        note_peak
+        [ -z "$rss" ] || samples+=("$rss")
+    done
     # The end: Escape must leave the scene and the program with status 0.
     local final=0
     [ ${#samples[@]} -gt 0 ] && final="${samples[-1]}"
