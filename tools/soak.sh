@@ -142,6 +142,7 @@ scene_fkeys() {
 
 failures=()
 summary=()
+memory=()
 
 # The state the script follows, as the program's key rules change it. The
 # functions below use soak_scene's locals (bash scoping is dynamic).
@@ -469,18 +470,21 @@ soak_scene() {
 
     # Growth between the first and the last third of the samples.
     local count=${#samples[@]}
-    if [ -z "$reason" ] && [ "$count" -ge 3 ]; then
-        local third=$((count / 3))
-        reason="$(printf '%s\n' "${samples[@]}" | awk -v third="$third" -v count="$count" '
+    if [ "$count" -ge 3 ]; then
+        local third=$((count / 3)) growth
+        growth="$(printf '%s\n' "${samples[@]}" | awk -v third="$third" -v count="$count" '
             { v[NR] = $1 }
             END {
                 for (i = 1; i <= third; i++) first += v[i]
                 for (i = count - third + 1; i <= count; i++) last += v[i]
                 first /= third; last /= third
-                if (last > first * 1.05)
-                    printf "memory: resident size grew %.1f %% (%.1f MiB to %.1f MiB, means of the first and last third of %d samples)",
-                        (last / first - 1) * 100, first / 1024, last / 1024, count
+                printf "%s %+.1f %% (%.1f MiB to %.1f MiB, means of the first and last third of %d samples)",
+                    (last > first * 1.05 ? "grew" : "ok"), (last / first - 1) * 100, first / 1024, last / 1024, count
             }')"
+        memory+=("test $test: resident memory ${growth#* }")
+        if [ -z "$reason" ] && [ "${growth%% *}" = grew ]; then
+            reason="memory: resident size grew ${growth#* }"
+        fi
     fi
 
     local frames
@@ -503,6 +507,7 @@ done
 echo
 printf '%-5s %8s %6s %8s %6s %11s %11s  %s\n' test frames keys resizes drags "peak MiB" "final MiB" result
 printf '%s\n' "${summary[@]}"
+[ ${#memory[@]} -eq 0 ] || printf '%s\n' "${memory[@]}"
 if [ ${#failures[@]} -gt 0 ]; then
     printf 'FAIL %s\n' "${failures[@]}"
     exit 1
