@@ -423,8 +423,7 @@ soak_scene() {
     while [ -z "$reason" ] && { [ $((SECONDS - begin)) -lt "$seconds" ] || [ "$rounds" -lt 3 ]; }; do
         echo "$((SECONDS - begin)) s: round $((rounds + 1)) of the repeated phrase" >>"$actions"
         RANDOM=$phrase_seed
-        local step
-        for step in $(seq "$phrase_length"); do
+        for _ in $(seq "$phrase_length"); do
             random_action
             check_program || break
         done
