@@ -37,7 +37,8 @@ cd "$root/build"
 "$root/tools/with-display.sh" ctest --output-on-failure -j "$jobs"
 
 # Random keys, resizes and drags on each scene, 30 seconds each after a
-# warm-up; fails on a crash, a hang, an OpenGL error or memory growth.
+# warm-up; fails on a crash, a hang or an OpenGL error. (Memory growth is
+# judged on runs of 25 minutes and more; this one prints the figure.)
 "$root/tools/soak.sh" --seconds 30
 
 # libFuzzer targets of every parser of outside text, 10 seconds each.

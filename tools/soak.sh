@@ -6,7 +6,8 @@
 #  - a hang: no "Current framerate" line for 10 s (one is printed a second);
 #  - any output line containing "glGetError() returned";
 #  - resident memory (VmRSS) growing more than 5 % between the mean of the
-#    first third and of the last third of samples.
+#    first third and of the last third of samples, once there are at least
+#    90 (runs of about 25 minutes); shorter runs print the figure only.
 # The first third of the time is a random walk over the whole key table.
 # The rest plays one phrase of random actions (drawn from the same seeded
 # sequence) again and again, at least three rounds, each from the start-up
@@ -120,6 +121,12 @@ xdo() { timeout 10 xdotool "$@" >/dev/null 2>&1; }
 # Actions in the phrase that the memory check repeats: about 5 s of them,
 # so with the return to the start-up state a round lasts some 10 s.
 phrase_length=8
+# Samples the memory rule needs before it judges. One sample of the
+# superquadric scene can sit 10 % above or below the next in the same state
+# (the heap keeps what the driver's frames and rebuilds free), so a mean of
+# a few says nothing: three, from a 30-second run, once failed at +17 %.
+# 30-minute runs, with 140 samples and more, held within 5 %.
+judged_samples=90
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 
@@ -480,9 +487,13 @@ soak_scene() {
                 printf "%s %+.1f %% (%.1f MiB to %.1f MiB, means of the first and last third of %d samples)",
                     (last > first * 1.05 ? "grew" : "ok"), (last / first - 1) * 100, first / 1024, last / 1024, count
             }')"
-        memory+=("test $test: resident memory ${growth#* }")
-        if [ -z "$reason" ] && [ "${growth%% *}" = grew ]; then
-            reason="memory: resident size grew ${growth#* }"
+        if [ "$count" -lt "$judged_samples" ]; then
+            memory+=("test $test: resident memory ${growth#* }, not judged (fewer than $judged_samples samples)")
+        else
+            memory+=("test $test: resident memory ${growth#* }")
+            if [ -z "$reason" ] && [ "${growth%% *}" = grew ]; then
+                reason="memory: resident size grew ${growth#* }"
+            fi
         fi
     fi
 
