@@ -444,12 +444,8 @@ soak_scene() {
     local final=0
     [ ${#samples[@]} -gt 0 ] && final="${samples[-1]}"
     if kill -0 "$program_pid" 2>/dev/null; then
-        local rss
-        rss="$(rss_kib "$program_pid")"
-        if [ -n "$rss" ]; then
-            final=$rss
-            [ "$rss" -gt "$peak" ] && peak=$rss
-        fi
+        note_peak
+        [ -z "$rss" ] || final=$rss
         if [ -z "$reason" ]; then
             xdo windowfocus "$window"
             xdo key Escape
