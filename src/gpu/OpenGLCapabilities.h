@@ -31,6 +31,11 @@ bool geometryProgramParametersApply(const OpenGLDriverInfo& info);
 bool outlineTargetAvailable(const DriverExtensionFlags& flags);
 bool outlineTargetAvailable();
 
+// The largest side an off-screen target may have: what its colour texture,
+// its renderbuffer and the viewport that draws into it all take. A limit
+// the record holds as 0 (not queried) bounds nothing.
+int largestOffscreenTargetSide(const OpenGLDriverInfo& info);
+
 // Off-screen target of the environment map: GL_EXT_framebuffer_object.
 bool environmentTargetAvailable(const DriverExtensionFlags& flags);
 bool environmentTargetAvailable();

@@ -121,6 +121,9 @@ bool OpenGLDriverInfo::probeDriver()
     glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
     glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTextureBufferSize);
+    if (GLEW_EXT_framebuffer_object)
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &maxRenderbufferSize);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewportDims);
     glGetIntegerv(GL_MAX_CLIP_PLANES, &maxClipPlanes);
     glGetIntegerv(GL_MAX_MODELVIEW_STACK_DEPTH, &maxModelviewStackDepth);
     glGetIntegerv(GL_MAX_PROJECTION_STACK_DEPTH, &maxProjectionStackDepth);

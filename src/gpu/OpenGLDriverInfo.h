@@ -76,6 +76,10 @@ public:
     int samples = 0;
     int maxTextureSize = 0;
     int maxTextureBufferSize = 0;
+    // Framebuffer-object renderbuffers (0 without GL_EXT_framebuffer_object)
+    // and the viewport: with maxTextureSize they bound off-screen targets.
+    int maxRenderbufferSize = 0;
+    int maxViewportDims[2] = {0, 0};
     int maxLights = 0;
     int maxAttribStackDepth = 0;
     int maxModelviewStackDepth = 0;

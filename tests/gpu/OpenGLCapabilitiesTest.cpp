@@ -94,3 +94,28 @@ TEST(Capabilities, OffScreenTargetsAndAccumulation)
 }
 
 } // namespace
+
+TEST(OpenGLCapabilities, TheLargestOffscreenTargetSideIsTheSmallestLimitTheDriverReported)
+{
+    const struct {
+        const char* name;
+        int texture;
+        int renderbuffer;
+        int viewport[2];
+        int side;
+    } cases[] = {
+        {"llvmpipe", 16384, 16384, {16384, 16384}, 16384},
+        {"renderbuffers smaller", 16384, 8192, {16384, 16384}, 8192},
+        {"viewport narrower than tall", 8192, 8192, {4096, 8192}, 4096},
+        {"no framebuffer objects: renderbuffer not queried", 2048, 0, {4096, 4096}, 2048},
+        {"nothing queried", 0, 0, {0, 0}, 0},
+    };
+    for (const auto& c : cases) {
+        OpenGLDriverInfo info(OpenGLDriverInfo::Unprobed{});
+        info.maxTextureSize = c.texture;
+        info.maxRenderbufferSize = c.renderbuffer;
+        info.maxViewportDims[0] = c.viewport[0];
+        info.maxViewportDims[1] = c.viewport[1];
+        EXPECT_EQ(c.side, largestOffscreenTargetSide(info)) << c.name;
+    }
+}
