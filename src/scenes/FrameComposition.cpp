@@ -2,6 +2,7 @@
 
 #include "gpu/OpenGLCapabilities.h"
 #include "gpu/OpenGLDriverInfo.h"
+#include "gpu/PendingGLError.h"
 #include "gpu/SwapInterval.h"
 #include "scenes/SceneKeys.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
@@ -10,6 +11,7 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -33,7 +35,7 @@ GLfloat backgroundLevel(bool whiteBackground)
 
 void reportGLError(const char* where)
 {
-    const GLenum error = glGetError();
+    const GLenum error = takeFrameGLError();
     if (error != GL_NO_ERROR)
         std::cout << where << " glGetError() returned: " << reinterpret_cast<const char*>(gluErrorString(error))
                   << std::endl;
@@ -140,14 +142,27 @@ void FrameComposition::bindLightingProgram(const SurfaceLightingUniforms& values
 {
     if (full)
         glUseProgram(0);
-    surfaceLightingPrograms[settings.currentGeometryShader]->updateUniforms(values);
+    keepFirstGLError(surfaceLightingPrograms[settings.currentGeometryShader]->updateUniforms(values));
 }
 
 void FrameComposition::bindLODProgram(const SurfaceLightingUniforms& values, bool full)
 {
     if (full)
         glUseProgram(0);
-    surfaceLightingLODPrograms[settings.currentGeometryShader]->updateUniforms(tessellationUniforms(), values);
+    keepFirstGLError(
+        surfaceLightingLODPrograms[settings.currentGeometryShader]->updateUniforms(tessellationUniforms(), values));
+}
+
+void FrameComposition::switchToLightingProgram()
+{
+    glUseProgram(0);
+    glUseProgram(surfaceLightingPrograms[settings.currentGeometryShader]->getProgramObject());
+}
+
+void FrameComposition::switchToLODProgram()
+{
+    glUseProgram(0);
+    glUseProgram(surfaceLightingLODPrograms[settings.currentGeometryShader]->getProgramObject());
 }
 
 void FrameComposition::renderScene()
@@ -257,8 +272,20 @@ void FrameComposition::createOutlineTarget(int width, int height)
         return;
     std::cout << "Depth Stencil FBO Render-to-texture ratioFactor:\t  " << 1 << std::endl;
     std::cout << "Depth Stencil FBO Render-to-texture multiplicationFactor: " << 2 << std::endl;
+    // Twice the window, unless the driver takes no target that large: then
+    // the largest it takes, which the quad still stretches over the window.
+    int targetWidth = 2 * width;
+    int targetHeight = 2 * height;
+    const int largest = largestOffscreenTargetSide(*driverInfo);
+    if (largest > 0 && (targetWidth > largest || targetHeight > largest)) {
+        targetWidth = std::min(targetWidth, largest);
+        targetHeight = std::min(targetHeight, largest);
+        std::cout << "Depth Stencil FBO limited to " << targetWidth << " x " << targetHeight
+                  << ", the largest this driver takes (twice the window is " << 2 * width << " x " << 2 * height
+                  << ")" << std::endl;
+    }
     deleteFrameBufferObject(*highQualityOutlineFBO);
-    createFrameBufferObject(*highQualityOutlineFBO, 2 * width, 2 * height);
+    createFrameBufferObject(*highQualityOutlineFBO, targetWidth, targetHeight);
 }
 
 void FrameComposition::releaseOutlineTarget()

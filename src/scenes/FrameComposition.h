@@ -95,6 +95,11 @@ protected:
     // uniforms; full: glUseProgram(0) first.
     void bindLightingProgram(const SurfaceLightingUniforms& values, bool full);
     void bindLODProgram(const SurfaceLightingUniforms& values, bool full);
+    // glUseProgram(0), then the program of the current geometry-shader
+    // mode, without uniforms: what a display list records, so that it
+    // uses the values sent before it is called.
+    void switchToLightingProgram();
+    void switchToLODProgram();
 };
 
 // The six states switched together: GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0,

@@ -1,5 +1,7 @@
 #include "scenes/GeometryCache.h"
 
+#include "gpu/PendingGLError.h"
+
 #include <cstdint>
 
 namespace {
@@ -67,22 +69,25 @@ template <typename T> const T* attribute(const void* array, unsigned attributes,
 template <typename T> void drawImmediateOf(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop)
 {
     const T* positions = static_cast<const T*>(arrays.positions);
-    loop([&](GLenum mode, GLint first, GLsizei count, unsigned attributes) {
-        const T* colors = attribute<T>(arrays.colors, attributes, ColorAttribute);
-        const T* normals = attribute<T>(arrays.normals, attributes, NormalAttribute);
-        const T* texCoords = attribute<T>(arrays.texCoords, attributes, TexCoordAttribute);
-        glBegin(mode);
-        for (GLint corner = first; corner < first + count; ++corner) {
-            const std::size_t i = static_cast<std::size_t>(corner);
-            const T* c = colors != nullptr ? colors + 4 * i : nullptr;
-            const T* n = normals != nullptr ? normals + 3 * i : nullptr;
-            const T* t = texCoords != nullptr ? texCoords + 2 * i : nullptr;
-            if (byPointer)
-                Corner<T>::byPointer(c, n, t, positions + 3 * i);
-            else
-                Corner<T>::byValue(c, n, t, positions + 3 * i);
+    loop([&](const DrawRun& run) {
+        const T* colors = attribute<T>(arrays.colors, run.attributes, ColorAttribute);
+        const T* normals = attribute<T>(arrays.normals, run.attributes, NormalAttribute);
+        const T* texCoords = attribute<T>(arrays.texCoords, run.attributes, TexCoordAttribute);
+        const GLsizei primitiveSize = run.polygonSize > 0 ? run.polygonSize : run.count;
+        for (GLint start = run.first; start + primitiveSize <= run.first + run.count; start += primitiveSize) {
+            glBegin(run.mode);
+            for (GLint corner = start; corner < start + primitiveSize; ++corner) {
+                const std::size_t i = static_cast<std::size_t>(corner);
+                const T* c = colors != nullptr ? colors + 4 * i : nullptr;
+                const T* n = normals != nullptr ? normals + 3 * i : nullptr;
+                const T* t = texCoords != nullptr ? texCoords + 2 * i : nullptr;
+                if (byPointer)
+                    Corner<T>::byPointer(c, n, t, positions + 3 * i);
+                else
+                    Corner<T>::byValue(c, n, t, positions + 3 * i);
+            }
+            glEnd();
         }
-        glEnd();
     });
 }
 
@@ -115,9 +120,27 @@ void setPointer(const ClientArray& array, GLenum type)
     }
 }
 
+// The polygons of a run in one call: glMultiDrawArrays (OpenGL 1.4), or
+// one glDrawArrays each where a driver lacks it.
+void drawPolygons(const DrawRun& run, std::vector<GLint>& firsts, std::vector<GLsizei>& counts)
+{
+    const std::size_t polygons = static_cast<std::size_t>(run.count / run.polygonSize);
+    if (glMultiDrawArrays == nullptr) {
+        for (std::size_t i = 0; i < polygons; ++i)
+            glDrawArrays(run.mode, run.first + static_cast<GLint>(i) * run.polygonSize, run.polygonSize);
+        return;
+    }
+    firsts.resize(polygons);
+    counts.assign(polygons, run.polygonSize);
+    for (std::size_t i = 0; i < polygons; ++i)
+        firsts[i] = run.first + static_cast<GLint>(i) * run.polygonSize;
+    glMultiDrawArrays(run.mode, firsts.data(), counts.data(), static_cast<GLsizei>(polygons));
+}
+
 // Client arrays from pointers (vertex arrays) or buffers (buffer objects);
 // each draw switches the optional arrays it uses on and the others off.
-void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const ClientArray& positions, const DrawLoop& loop)
+void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const ClientArray& positions, const DrawLoop& loop,
+                      std::vector<GLint>& firsts, std::vector<GLsizei>& counts)
 {
     glClientActiveTexture(GL_TEXTURE0);
     bool present[3] = {false, false, false};
@@ -129,14 +152,17 @@ void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const Clien
     glEnableClientState(GL_VERTEX_ARRAY);
     setPointer(positions, type);
 
-    loop([&](GLenum mode, GLint first, GLsizei count, unsigned attributes) {
+    loop([&](const DrawRun& run) {
         for (int i = 0; i < 3; ++i) {
-            if (present[i] && (attributes & optional[i].attribute) != 0)
+            if (present[i] && (run.attributes & optional[i].attribute) != 0)
                 glEnableClientState(optional[i].state);
             else
                 glDisableClientState(optional[i].state);
         }
-        glDrawArrays(mode, first, count);
+        if (run.polygonSize > 0)
+            drawPolygons(run, firsts, counts);
+        else
+            glDrawArrays(run.mode, run.first, run.count);
     });
 
     if (positions.buffer != 0)
@@ -148,12 +174,32 @@ void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const Clien
 
 } // namespace
 
-bool takeOutOfMemoryError()
+bool operator==(const ListContent& a, const ListContent& b)
 {
-    bool outOfMemory = false;
-    for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError())
-        outOfMemory = outOfMemory || error == GL_OUT_OF_MEMORY;
-    return outOfMemory;
+    return a.colours == b.colours && a.tessellated == b.tessellated && a.geometryStage == b.geometryStage
+           && a.programSwitches == b.programSwitches;
+}
+
+bool operator!=(const ListContent& a, const ListContent& b)
+{
+    return !(a == b);
+}
+
+std::size_t arrayBytes(const GeometryArrays& arrays)
+{
+    std::size_t components = 3;
+    components += arrays.normals != nullptr ? 3 : 0;
+    components += arrays.texCoords != nullptr ? 2 : 0;
+    components += arrays.colors != nullptr ? 4 : 0;
+    return arrays.cornerCount * components * typeSize(arrays.type);
+}
+
+bool GeometryCache::refused(std::size_t bytes) const
+{
+    // The check looks at every pending error; the first stays for the
+    // frame's report.
+    const bool outOfMemory = takeOutOfMemoryError();
+    return outOfMemory || bytes > uploadLimitForTests;
 }
 
 void GeometryCache::drawImmediate(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop) const
@@ -164,14 +210,15 @@ void GeometryCache::drawImmediate(const GeometryArrays& arrays, bool byPointer, 
         drawImmediateOf<GLfloat>(arrays, byPointer, loop);
 }
 
-void GeometryCache::drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop) const
+void GeometryCache::drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop)
 {
     const ClientArray optional[3] = {
         {GL_TEXTURE_COORD_ARRAY, TexCoordAttribute, arrays.texCoords, 0},
         {GL_NORMAL_ARRAY, NormalAttribute, arrays.normals, 0},
         {GL_COLOR_ARRAY, ColorAttribute, arrays.colors, 0},
     };
-    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, arrays.positions, 0}, loop);
+    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, arrays.positions, 0}, loop, polygonFirsts,
+                     polygonCounts);
 }
 
 GLuint& GeometryCache::listName(ListPass pass)
@@ -184,21 +231,28 @@ GLuint GeometryCache::listName(ListPass pass) const
     return pass == ListPass::Normal ? displayList : outlineDisplayList;
 }
 
-bool GeometryCache::compileList(ListPass pass, const GeometryArrays& arrays, const DrawLoop& loop)
+bool GeometryCache::listWanted(ListPass pass, const ListContent& content) const
 {
+    const int i = static_cast<int>(pass);
+    return !listRefused[i] && (!hasList(pass) || listContent[i] != content);
+}
+
+bool GeometryCache::compileList(ListPass pass, const ListContent& content, const GeometryArrays& arrays,
+                                const DrawLoop& loop)
+{
+    const int i = static_cast<int>(pass);
     GLuint& name = listName(pass);
     if (name == 0)
         name = glGenLists(1);
     glNewList(name, GL_COMPILE);
     drawImmediate(arrays, true, loop);
     glEndList();
-    if (takeOutOfMemoryError()) {
+    listCompiled[i] = !refused(arrayBytes(arrays));
+    listRefused[i] = !listCompiled[i];
+    listContent[i] = content;
+    if (listRefused[i])
         glDeleteLists(name, 1);
-        listCompiled[static_cast<int>(pass)] = false;
-        return false;
-    }
-    listCompiled[static_cast<int>(pass)] = true;
-    return true;
+    return listCompiled[i];
 }
 
 bool GeometryCache::hasList(ListPass pass) const
@@ -242,11 +296,21 @@ bool GeometryCache::createBuffers(const GeometryArrays& arrays)
                      upload.data, GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (takeOutOfMemoryError()) {
+    buffersRefused = refused(arrayBytes(arrays));
+    if (buffersRefused)
         deleteBuffers();
-        return false;
-    }
-    return true;
+    return !buffersRefused;
+}
+
+bool GeometryCache::buffersWanted() const
+{
+    return !buffersRefused && !hasBuffers();
+}
+
+void GeometryCache::forgetRefusals()
+{
+    listRefused[0] = listRefused[1] = false;
+    buffersRefused = false;
 }
 
 bool GeometryCache::hasBuffers() const
@@ -254,14 +318,15 @@ bool GeometryCache::hasBuffers() const
     return positionBuffer != 0 && glIsBuffer(positionBuffer);
 }
 
-void GeometryCache::drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop) const
+void GeometryCache::drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop)
 {
     const ClientArray optional[3] = {
         {GL_TEXTURE_COORD_ARRAY, TexCoordAttribute, nullptr, texCoordBuffer},
         {GL_NORMAL_ARRAY, NormalAttribute, nullptr, normalBuffer},
         {GL_COLOR_ARRAY, ColorAttribute, nullptr, colorBuffer},
     };
-    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, nullptr, positionBuffer}, loop);
+    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, nullptr, positionBuffer}, loop, polygonFirsts,
+                     polygonCounts);
 }
 
 void GeometryCache::deleteBuffers()

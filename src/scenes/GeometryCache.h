@@ -4,11 +4,14 @@
 // buffer objects. The cache owns the list and buffer names; the scene owns
 // the arrays and supplies its draw loop (matrices, colours, program
 // switches around each draw), so both scenes share one implementation.
+// A compiled list knows what it holds, so that the scene can ask each
+// frame whether it still holds what the settings want.
 
 #include <GL/glew.h>
 
 #include <cstddef>
 #include <functional>
+#include <vector>
 
 // The arrays of one scene as the driver reads them: positions (3 per
 // corner), normals (3), texture coordinates (2) and colours (4), all of one
@@ -25,34 +28,78 @@ struct GeometryArrays {
 // Which of the optional arrays a draw uses (where the arrays exist).
 enum CornerAttribute : unsigned { NormalAttribute = 1, TexCoordAttribute = 2, ColorAttribute = 4, AllAttributes = 7 };
 
-// Draws corners [first, first + count) as mode with the given attributes.
-using DrawRange = std::function<void(GLenum mode, GLint first, GLsizei count, unsigned attributes)>;
-// The scene's loop over its draws, calling the range drawer once per draw.
+// Corners [first, first + count) drawn as mode with the given attributes.
+struct DrawRun {
+    GLenum mode = GL_TRIANGLES;
+    GLint first = 0;
+    GLsizei count = 0;
+    unsigned attributes = AllAttributes;
+    // Above 0: the run is count / polygonSize polygons of that many corners
+    // each (GL_POLYGON or GL_TRIANGLE_FAN), which cannot share one
+    // primitive: one glBegin/glEnd each in immediate mode, one
+    // glMultiDrawArrays for the whole run from arrays.
+    GLsizei polygonSize = 0;
+};
+
+using DrawRange = std::function<void(const DrawRun& run)>;
+// The scene's loop over its draws, calling the range drawer once per run.
 using DrawLoop = std::function<void(const DrawRange& draw)>;
 
 // The outline pass must not replay the colours the normal pass compiled, so
 // each pass has a list of its own.
 enum class ListPass { Normal = 0, Outline = 1 };
 
+// What a display list records, besides the arrays, that the settings can
+// change. (Uniform values are sent outside the lists, so keys that change
+// only them need no new list; the arrays are replaced only by a rebuild,
+// which deletes the lists.)
+struct ListContent {
+    // 0: no colours recorded; 1: white; 2: the objects' own colours.
+    int colours = 0;
+    // Runs drawn as patches.
+    bool tessellated = false;
+    // Faces drawn as triangle fans, points and lines left out, as a
+    // geometry stage needs.
+    bool geometryStage = false;
+    // The geometry-shader mode whose lighting and level-of-detail programs
+    // the list switches between; -1: no program switches.
+    int programSwitches = -1;
+};
+
+bool operator==(const ListContent& a, const ListContent& b);
+bool operator!=(const ListContent& a, const ListContent& b);
+
 class GeometryCache {
 public:
     void drawImmediate(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop) const;
-    void drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop) const;
+    void drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop);
 
+    // Whether the pass's list has to be compiled to hold content: there is
+    // none, or it holds something else. Never after the driver refused the
+    // memory, until forgetRefusals.
+    bool listWanted(ListPass pass, const ListContent& content) const;
     // Compiles the pass's list from the pointer immediate path; false, with
-    // the list deleted, when the driver ran out of memory.
-    bool compileList(ListPass pass, const GeometryArrays& arrays, const DrawLoop& loop);
+    // the list deleted and the refusal remembered, when the driver ran out
+    // of memory.
+    bool compileList(ListPass pass, const ListContent& content, const GeometryArrays& arrays, const DrawLoop& loop);
     bool hasList(ListPass pass) const;
     void callList(ListPass pass) const;
     void deleteLists();
 
+    // Whether the buffers have to be created: there are none, and the
+    // driver has not refused them since forgetRefusals.
+    bool buffersWanted() const;
     // Uploads positions, normals, texture coordinates and colours, in order;
-    // false, with the buffers deleted, when the driver ran out of memory.
+    // false, with the buffers deleted and the refusal remembered, when the
+    // driver ran out of memory.
     bool createBuffers(const GeometryArrays& arrays);
     bool hasBuffers() const;
-    void drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop) const;
+    void drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop);
     // Colour, texture-coordinate, normal and position buffers, in that order.
     void deleteBuffers();
+
+    // A rebuild asks the driver again for what it refused before.
+    void forgetRefusals();
 
     // The normal pass's list name; a scene generates it at construction.
     GLuint displayList = 0;
@@ -62,11 +109,26 @@ public:
     GLuint texCoordBuffer = 0;
     GLuint colorBuffer = 0;
 
+    // Test seam: a list or upload of more bytes of arrays than this is
+    // treated as refused by the driver.
+    std::size_t uploadLimitForTests = static_cast<std::size_t>(-1);
+
 private:
     GLuint& listName(ListPass pass);
     GLuint listName(ListPass pass) const;
+    // Whether the driver refused the memory just asked for.
+    bool refused(std::size_t bytes) const;
+
     bool listCompiled[2] = {false, false};
+    ListContent listContent[2];
+    bool listRefused[2] = {false, false};
+    bool buffersRefused = false;
+    // The first corners and counts of a polygon run's glMultiDrawArrays,
+    // kept between frames.
+    std::vector<GLint> polygonFirsts;
+    std::vector<GLsizei> polygonCounts;
 };
 
-// Clears pending errors and says whether one of them was GL_OUT_OF_MEMORY.
-bool takeOutOfMemoryError();
+// Bytes the arrays of corners take in the driver: 3 + 3 + 2 + 4 values per
+// corner, where the arrays exist.
+std::size_t arrayBytes(const GeometryArrays& arrays);

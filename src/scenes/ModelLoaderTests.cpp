@@ -91,8 +91,7 @@ void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
     // A geometry stage takes triangles only: it refuses GL_POLYGON, where a
     // fan gives the same triangles of a convex face, and points and lines,
     // which it cannot draw at all.
-    const bool geometryStage = settings.currentLightingModel != FIXED_PIPELINE
-                               && settings.currentGeometryShader != NO_USE && capabilities.geometryShaders;
+    const bool geometryStage = geometryStageInUse();
     const GLenum faceMode = geometryStage ? GL_TRIANGLE_FAN : GL_POLYGON;
     std::uint32_t patchSize = 0;
     // The runs without colours of their own come first: a run's colours
@@ -116,18 +115,38 @@ void ModelLoaderTests::runLoop(bool outlinePass, const DrawRange& draw) const
                     glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(run.size));
                     patchSize = run.size;
                 }
-                draw(GL_PATCHES, first, corners, attributes);
+                draw({GL_PATCHES, first, corners, attributes});
             } else if (run.size >= 4) {
                 // One polygon per face: a single GL_POLYGON over the whole run
                 // would join every face's corners into one polygon.
-                const GLsizei size = static_cast<GLsizei>(run.size);
-                for (GLsizei corner = 0; corner + size <= corners; corner += size)
-                    draw(faceMode, first + corner, size, attributes);
+                draw({faceMode, first, corners, attributes, static_cast<GLsizei>(run.size)});
             } else {
-                draw(primitiveMode(run.size), first, corners, attributes);
+                draw({primitiveMode(run.size), first, corners, attributes});
             }
         }
     }
+}
+
+bool ModelLoaderTests::geometryStageInUse() const
+{
+    return settings.currentLightingModel != FIXED_PIPELINE && settings.currentGeometryShader != NO_USE
+           && capabilities.geometryShaders;
+}
+
+ListContent ModelLoaderTests::listContent(bool outlinePass) const
+{
+    ListContent content;
+    content.colours = outlinePass ? 0 : 2;
+    content.tessellated = tessellationInUse();
+    content.geometryStage = geometryStageInUse();
+    return content;
+}
+
+void ModelLoaderTests::reportRefusedMemory(const char* what) const
+{
+    // Rounded up: a small model never needs "0 MiB".
+    const std::size_t mebibytes = (arrayBytes(arrays()) + (std::size_t(1) << 20) - 1) >> 20;
+    std::cout << "Not enough memory for the models' " << what << ": " << mebibytes << " MiB needed" << std::endl;
 }
 
 void ModelLoaderTests::drawSceneObjects(bool environmentPass, bool outlinePass)
@@ -248,16 +267,24 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
 void ModelLoaderTests::rebuildModelCaches(int method, bool outlinePass)
 {
     settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
+    cache.forgetRefusals();
     cache.deleteLists();
     releaseModelBuffers();
     if (method == USE_VBOS)
         buildModelBuffers();
     else if (method == USE_DISPLAY_LISTS)
-        cache.compileList(outlinePass ? ListPass::Outline : ListPass::Normal, arrays(),
-                          [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
+        compileModelList(outlinePass);
     releaseFreedHeapMemory();
     settings.rebuildGeometry = false;
     settings.framesSinceRebuild = 0;
+}
+
+void ModelLoaderTests::compileModelList(bool outlinePass)
+{
+    const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
+    if (!cache.compileList(pass, listContent(outlinePass), arrays(),
+                           [&](const DrawRange& draw) { runLoop(outlinePass, draw); }))
+        reportRefusedMemory("display list");
 }
 
 void ModelLoaderTests::drawModelImmediate(bool compiling, bool outlinePass)
@@ -280,18 +307,20 @@ void ModelLoaderTests::drawModelDisplayList(bool outlinePass)
     if (settings.rebuildGeometry)
         rebuildModelCaches(USE_DISPLAY_LISTS, outlinePass);
     // The outline pass replays a list of its own, made without the models'
-    // colours, so the outline keeps its colour.
+    // colours, so the outline keeps its colour. A list whose primitive
+    // modes no longer fit the settings is compiled again.
     const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
-    if (!cache.hasList(pass))
-        cache.compileList(pass, arrays(), [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
-    cache.callList(pass);
+    if (cache.listWanted(pass, listContent(outlinePass)))
+        compileModelList(outlinePass);
+    if (cache.hasList(pass))
+        cache.callList(pass);
 }
 
 void ModelLoaderTests::drawModelVBOs(bool outlinePass)
 {
     if (settings.rebuildGeometry)
         rebuildModelCaches(USE_VBOS, outlinePass);
-    else if (!cache.hasBuffers())
+    else if (cache.buffersWanted())
         buildModelBuffers();
     if (!cache.hasBuffers())
         return;
@@ -302,7 +331,12 @@ bool ModelLoaderTests::buildModelBuffers()
 {
     if (geometry.positions.empty())
         return false;
-    return cache.createBuffers(arrays());
+    // Refused buffers are reported once and asked for again only after a
+    // key that rebuilds.
+    if (cache.createBuffers(arrays()))
+        return true;
+    reportRefusedMemory("buffer objects");
+    return false;
 }
 
 void ModelLoaderTests::releaseModelBuffers()

@@ -50,8 +50,15 @@ private:
     void releaseModelBuffers();
 
     bool tessellationInUse() const;
+    // A shader lighting model with a geometry stage: triangles only.
+    bool geometryStageInUse() const;
+    // What the pass's list records for the current settings.
+    ListContent listContent(bool outlinePass) const;
+    void compileModelList(bool outlinePass);
+    // "Not enough memory for the models' <what>: N MiB needed".
+    void reportRefusedMemory(const char* what) const;
     GeometryArrays arrays() const;
-    // Every run of every size: its primitive mode, one draw per polygon for
+    // Every run of every size: its primitive mode, one polygon per face for
     // sizes of four or more (a triangle fan each, and no points or lines,
     // under a geometry stage), patches of the size while tessellating. Runs
     // with colours of their own come last; the outline pass draws without

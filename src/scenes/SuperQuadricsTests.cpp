@@ -105,6 +105,10 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
         if (!animationHeld)
             timer += 0.01f;
         if (tessellationActive(settings, capabilities)) {
+            // A list switches programs without sending uniforms, so that
+            // it never replays old values: both programs get theirs now.
+            if (settings.currentVBOTest == USE_DISPLAY_LISTS)
+                bindLightingProgram(surfaceUniforms(outlinePass), false);
             glPatchParameteri(GL_PATCH_VERTICES, 3);
             bindLODProgram(surfaceUniforms(outlinePass), false);
         } else {
@@ -136,7 +140,16 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
     endObjectTexturing(settings.useTexturing != 0, textureGeneration);
 }
 
-void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, const DrawRange& draw)
+ListContent SuperQuadricsTests::listContent(bool colourPass) const
+{
+    ListContent content;
+    content.colours = !colourPass ? 0 : settings.useColoredObjects ? 2 : 1;
+    content.tessellated = tessellationActive(settings, capabilities);
+    content.programSwitches = content.tessellated ? settings.currentGeometryShader : -1;
+    return content;
+}
+
+void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, bool recordingList, const DrawRange& draw)
 {
     // The loop follows the set the arrays hold, so a failed rebuild never
     // draws past them.
@@ -157,11 +170,19 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, const Draw
                         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
                 }
                 const bool asTriangles = !tessellate || staysTriangles(shape);
-                if (tessellate && asTriangles)
-                    bindLightingProgram(surfaceUniforms(outlinePass), true);
-                draw(asTriangles ? GL_TRIANGLES : GL_PATCHES, first, count, AllAttributes);
-                if (tessellate && asTriangles)
-                    bindLODProgram(surfaceUniforms(outlinePass), true);
+                if (tessellate && asTriangles) {
+                    if (recordingList)
+                        switchToLightingProgram();
+                    else
+                        bindLightingProgram(surfaceUniforms(outlinePass), true);
+                }
+                draw({asTriangles ? GLenum(GL_TRIANGLES) : GLenum(GL_PATCHES), first, count, AllAttributes});
+                if (tessellate && asTriangles) {
+                    if (recordingList)
+                        switchToLODProgram();
+                    else
+                        bindLODProgram(surfaceUniforms(outlinePass), true);
+                }
                 glPopMatrix();
                 first += count;
             }
@@ -169,9 +190,18 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, const Draw
     }
 }
 
+bool SuperQuadricsTests::compileList(bool colourPass)
+{
+    const bool outlinePass = !colourPass;
+    const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
+    return cache.compileList(pass, listContent(colourPass), arrays(),
+                             [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, true, draw); });
+}
+
 void SuperQuadricsTests::rebuildStep(int method, bool colourPass)
 {
     settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
+    cache.forgetRefusals();
     cache.deleteLists();
     deleteBufferObjects();
     buildShapes(method, colourPass);
@@ -192,7 +222,6 @@ bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, int met
 {
     // The old arrays go first, so that the new set's peak is its own size.
     releaseShapeArrays();
-    buffersRefused = false;
     try {
         if (shapeSetBytes(set) > memoryLimitForTests)
             throw std::bad_alloc();
@@ -202,10 +231,8 @@ bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, int met
         return false;
     }
     builtShapeSet = set;
-    const bool outlinePass = !colourPass;
     if (method == USE_DISPLAY_LISTS) {
-        if (!cache.compileList(outlinePass ? ListPass::Outline : ListPass::Normal, arrays(),
-                               [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); })) {
+        if (!compileList(colourPass)) {
             releaseShapeArrays();
             return false;
         }
@@ -242,7 +269,7 @@ void SuperQuadricsTests::drawImmediate(bool compilingList, bool colourPass)
         rebuildStep(settings.currentVBOTest, colourPass);
     const bool outlinePass = !colourPass;
     cache.drawImmediate(arrays(), settings.currentVBOTest != USE_NO_CACHING_METHOD_1 || compilingList,
-                        [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+                        [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, compilingList, draw); });
 }
 
 void SuperQuadricsTests::drawVertexArrays(bool colourPass)
@@ -250,7 +277,7 @@ void SuperQuadricsTests::drawVertexArrays(bool colourPass)
     if (settings.rebuildGeometry)
         rebuildStep(USE_VERTEX_ARRAYS, colourPass);
     const bool outlinePass = !colourPass;
-    cache.drawVertexArrays(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+    cache.drawVertexArrays(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, false, draw); });
 }
 
 void SuperQuadricsTests::drawDisplayList(bool colourPass)
@@ -258,36 +285,36 @@ void SuperQuadricsTests::drawDisplayList(bool colourPass)
     if (settings.rebuildGeometry)
         rebuildStep(USE_DISPLAY_LISTS, colourPass);
     // Each pass replays a list of its own: the outline pass's list is made
-    // without the shape colours, so the outline keeps its colour.
+    // without the shape colours, so the outline keeps its colour. A list
+    // that holds other colours or program switches than the settings ask
+    // for is compiled again.
     const ListPass pass = colourPass ? ListPass::Normal : ListPass::Outline;
-    if (!cache.hasList(pass)) {
-        const bool outlinePass = !colourPass;
-        cache.compileList(pass, arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
-    }
-    cache.callList(pass);
+    if (cache.listWanted(pass, listContent(colourPass)) && !compileList(colourPass))
+        std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
+    if (cache.hasList(pass))
+        cache.callList(pass);
 }
 
 void SuperQuadricsTests::drawBufferObjects(bool colourPass)
 {
     if (settings.rebuildGeometry)
         rebuildStep(USE_VBOS, colourPass);
-    else if (!cache.hasBuffers() && !createBufferObjects())
-        return;
+    else if (cache.buffersWanted())
+        createBufferObjects();
     if (!cache.hasBuffers())
         return;
     const bool outlinePass = !colourPass;
-    cache.drawBufferObjects(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, draw); });
+    cache.drawBufferObjects(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, false, draw); });
 }
 
 bool SuperQuadricsTests::createBufferObjects()
 {
     // Buffers the driver refused are not asked for again every frame; the
     // next rebuild tries anew.
-    if (vertices.empty() || buffersRefused)
+    if (vertices.empty())
         return false;
     if (cache.createBuffers(arrays()))
         return true;
-    buffersRefused = true;
     std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
     return false;
 }

@@ -54,9 +54,11 @@ private:
 
     GeometryArrays arrays() const;
     // The shape loop: grid place, colour, primitive and tessellation switch.
-    void shapeLoop(bool colourPass, bool outlinePass, const DrawRange& draw);
-
-    bool buffersRefused = false;
+    // recordingList: program switches without uniforms.
+    void shapeLoop(bool colourPass, bool outlinePass, bool recordingList, const DrawRange& draw);
+    // What the pass's list records for the current settings.
+    ListContent listContent(bool colourPass) const;
+    bool compileList(bool colourPass);
 };
 
 // Bytes the three arrays of a shape set take: 6 corners per cell, 3 + 3 + 2

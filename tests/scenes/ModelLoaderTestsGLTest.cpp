@@ -501,3 +501,66 @@ TEST_F(ModelLoaderScene, AModelOrTextureThatFailsToLoadLeavesTheSceneRunning)
         closeScene();
     }
 }
+
+TEST_F(ModelLoaderScene, AnErrorRaisedBeforeARebuildIsStillTheFramesReport)
+{
+    // The rebuild's out-of-memory check and the programs' uniform uploads
+    // read the error flags; the frame must still report the first error.
+    const struct {
+        const char* name;
+        char lightingKey;
+        int methodKey; // pressed under display lists: a rebuild either way
+    } cases[] = {
+        {"fixed pipeline, display list", '1', GLUT_KEY_F4},
+        {"fixed pipeline, buffer objects", '1', GLUT_KEY_F5},
+        {"Phong, display list", '2', GLUT_KEY_F4},
+        {"Phong, buffer objects", '2', GLUT_KEY_F5},
+    };
+    makeScene(colouredFirst);
+    for (const auto& c : cases) {
+        press({c.lightingKey});
+        special(GLUT_KEY_F4);
+        frame();
+        special(c.methodKey);
+        glEnable(0xBAD); // GL_INVALID_ENUM, pending as the frame starts
+        CapturedOutput output;
+        frame();
+        frame();
+        const std::vector<std::string> lines = output.lines();
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "renderScene() glGetError() returned: invalid enumerant"))
+            << c.name << ": " << output.str();
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                      return line.find("glGetError() returned") != std::string::npos;
+                  })) << c.name;
+    }
+}
+
+TEST_F(ModelLoaderScene, ListsAndBuffersTheDriverRefusedAreReportedOnceAndAskedForAgainAfterARebuild)
+{
+    makeScene("", "quads.obj");
+    frame();
+    scene->cache.uploadLimitForTests = 1;
+    const auto printed = [&](const std::function<void()>& keys, const std::string& line) {
+        CapturedOutput output;
+        keys();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const std::vector<std::string> lines = output.lines();
+        return std::count(lines.begin(), lines.end(), line);
+    };
+    // Three quads of 4 corners with positions and normals: 288 bytes,
+    // rounded up to 1 MiB.
+    const std::string buffers = "Not enough memory for the models' buffer objects: 1 MiB needed";
+    const std::string list = "Not enough memory for the models' display list: 1 MiB needed";
+    EXPECT_EQ(1, printed([&] { special(GLUT_KEY_F5); }, buffers)) << "leaving the list rebuilds";
+    EXPECT_EQ(0, printed([&] { press("c"); }, buffers)) << "no rebuild, nothing asked again";
+    EXPECT_EQ(1, printed([&] { special(GLUT_KEY_F4); }, list));
+    EXPECT_EQ(0, printed([&] { press("c"); }, list));
+    EXPECT_EQ(1, printed([&] { press("3"); }, list)) << "a lighting model under the list rebuilds";
+
+    scene->cache.uploadLimitForTests = std::numeric_limits<std::size_t>::max();
+    press("2");
+    frame();
+    EXPECT_TRUE(scene->cache.hasList(ListPass::Normal));
+    EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
+}

@@ -533,3 +533,96 @@ TEST_F(SuperQuadricsScene, CloseReleasesEveryGLObject)
         scene = nullptr;
     }
 }
+
+TEST_F(SuperQuadricsScene, AnErrorRaisedBeforeARebuildIsStillTheFramesReport)
+{
+    // The rebuild's out-of-memory check and the programs' uniform uploads
+    // read the error flags; the frame must still report the first error.
+    const struct {
+        const char* name;
+        char lightingKey;
+        int methodKey;
+    } cases[] = {
+        {"fixed pipeline, display list", '1', GLUT_KEY_F4},
+        {"fixed pipeline, buffer objects", '1', GLUT_KEY_F5},
+        {"Phong, display list", '2', GLUT_KEY_F4},
+        {"Phong, buffer objects", '2', GLUT_KEY_F5},
+    };
+    for (const auto& c : cases) {
+        press(std::string(1, c.lightingKey));
+        special(c.methodKey);
+        frame();
+        press("x"); // more slices: a rebuild on the next frame
+        glEnable(0xBAD); // GL_INVALID_ENUM, pending as the frame starts
+        CapturedOutput output;
+        frame();
+        frame();
+        const std::vector<std::string> lines = output.lines();
+        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "renderScene() glGetError() returned: invalid enumerant"))
+            << c.name << ": " << output.str();
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                      return line.find("glGetError() returned") != std::string::npos;
+                  })) << c.name;
+    }
+}
+
+TEST_F(SuperQuadricsScene, ListsAndBuffersTheDriverRefusedAreReportedOnceAndAskedForAgainAfterARebuild)
+{
+    // 3 slices, one repetition: 12 x 3 x 3 x 6 = 648 corners of 64 bytes,
+    // 41,472 bytes, 0 MiB as the message rounds.
+    const std::string refused = "Not enough memory for 1 repetitions at 3 slices: 0 MiB needed";
+    const auto printedRefusals = [&](const std::string& keys) {
+        CapturedOutput output;
+        press(keys);
+        for (int i = 0; i < 3; ++i)
+            frame();
+        const std::vector<std::string> lines = output.lines();
+        return std::count(lines.begin(), lines.end(), refused);
+    };
+    for (const int methodKey : {GLUT_KEY_F4, GLUT_KEY_F5}) {
+        special(methodKey);
+        frame();
+        scene->cache.uploadLimitForTests = 1;
+        // z stays at 3 slices but rebuilds: the set is refused, and so is
+        // the fallback to the same set.
+        EXPECT_EQ(2, printedRefusals("z")) << methodKey;
+        EXPECT_EQ(0, printedRefusals("c")) << "a key that does not rebuild asks nothing again " << methodKey;
+        // Asked again after a rebuild; no set is held now to fall back to.
+        EXPECT_EQ(1, printedRefusals("z")) << methodKey;
+        scene->cache.uploadLimitForTests = std::numeric_limits<std::size_t>::max();
+        press("z");
+        frame();
+        EXPECT_EQ(methodKey == GLUT_KEY_F4, scene->cache.hasList(ListPass::Normal)) << methodKey;
+        EXPECT_EQ(methodKey == GLUT_KEY_F5, scene->cache.hasBuffers()) << methodKey;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
+    }
+}
+
+TEST_F(SuperQuadricsScene, TheOutlineTargetIsLimitedToTheLargestTheDriverTakes)
+{
+    if (scene->highQualityOutlineFBO == nullptr)
+        GTEST_SKIP() << "no framebuffer objects with packed depth and stencil";
+    // A driver whose largest texture is 200 pixels: twice the 128-pixel
+    // window is more.
+    scene->driverInfo->maxTextureSize = 200;
+    std::vector<std::string> lines;
+    {
+        CapturedOutput output;
+        scene->changeSize(frameSize, frameSize);
+        press("k");
+        frame();
+        frame();
+        lines = output.lines();
+    }
+    EXPECT_EQ(1, std::count(lines.begin(), lines.end(),
+                            "Depth Stencil FBO limited to 200 x 200, the largest this driver takes (twice the "
+                            "window is 256 x 256)"));
+    for (const std::string& line : lines)
+        EXPECT_EQ(std::string::npos, line.find("glGetError() returned")) << line;
+    EXPECT_EQ(200, scene->highQualityOutlineFBO->width);
+    EXPECT_EQ(200, scene->highQualityOutlineFBO->height);
+    EXPECT_EQ(1, scene->settings.useHighQualityOutline);
+    // The outline shows: black pixels around the shapes.
+    const Image image = frame();
+    EXPECT_GT(std::count(image.begin(), image.end(), black), 50);
+}
