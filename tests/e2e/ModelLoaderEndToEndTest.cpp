@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -419,4 +421,52 @@ TEST_F(ModelLoaderEndToEnd, MissingModelIsReportedAndTheSceneRunsWithoutIt)
         },
         shot));
     expectEscapeExit(*run, window);
+}
+
+TEST_F(ModelLoaderEndToEnd, VertexArraysAndBufferObjectsDrawEachRunOfFacesWithOneCall)
+{
+    VELMORA_SKIP_TRACED_RUN_UNDER_ASAN();
+    // Three quads and two triangles: one run of each size.
+    std::ofstream(directory / "Models" / "mixed.obj") << "v -5 -5 0\nv -2 -5 0\nv -2 -2 0\nv -5 -2 0\n"
+                                                          "v 2 -5 0\nv 5 -5 0\nv 5 -2 0\nv 2 -2 0\n"
+                                                          "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                                          "v -5 1 0\nv -1 1 0\nv -5 5 0\n"
+                                                          "v 1 1 0\nv 5 1 0\nv 5 5 0\n"
+                                                          "f 1 2 3 4\nf 5 6 7 8\nf 9 10 11 12\n"
+                                                          "f 13 14 15\nf 16 17 18\n";
+    const std::string trace = (shots / "mixed.trace").string();
+    auto run = startTraced({"-test", "3", "-model", "mixed.obj"}, trace);
+    const unsigned long window = findWindowByTitle(title, 60s);
+    ASSERT_NE(0ul, window) << run->errors();
+    ASSERT_TRUE(run->waitForOutput(rate, 60s)) << run->output();
+    // Each method for two frame-rate lines: frames drawn after the key.
+    for (const auto& [key, message] : {std::pair<const char*, const char*>{"F3", "currentVBOTest: USE_VERTEX_ARRAYS\n"},
+                                       {"F5", "currentVBOTest: USE_VBOS\n"}}) {
+        pressKeys(window, {key});
+        ASSERT_TRUE(run->waitForOutput(message, 60s)) << run->output();
+        const std::size_t rates = occurrences(run->output(), rate);
+        ASSERT_TRUE(run->waitForOutput(rate, rates + 2, 60s)) << run->output();
+    }
+    expectEscapeExit(*run, window);
+
+    // The draws of each frame, one line each.
+    std::map<std::string, int> frames;
+    std::string frame;
+    const bool dumped = forEachTracedCall(trace, "^(glDrawArrays|glMultiDrawArrays|glXSwapBuffers)\\(",
+                                          [&](const std::string& call) {
+                                              if (call.rfind("glXSwapBuffers(", 0) == 0) {
+                                                  if (!frame.empty())
+                                                      ++frames[frame];
+                                                  frame.clear();
+                                              } else {
+                                                  frame += call + "\n";
+                                              }
+                                          });
+    ASSERT_TRUE(dumped) << "apitrace dump of " << trace;
+    ASSERT_EQ(1u, frames.size()) << "every frame drawn from arrays issues the same calls";
+    // The triangles' six corners first, then the quads' twelve, four each.
+    EXPECT_EQ("glDrawArrays(mode = GL_TRIANGLES, first = 0, count = 6)\n"
+              "glMultiDrawArrays(mode = GL_POLYGON, first = {6, 10, 14}, count = {4, 4, 4}, drawcount = 3)\n",
+              frames.begin()->first);
+    EXPECT_GE(frames.begin()->second, 4) << "frames with vertex arrays and with buffer objects";
 }
