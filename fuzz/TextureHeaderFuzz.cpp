@@ -1,5 +1,5 @@
 // The texture header probe and the rule that refuses a file before DevIL
-// decodes it, at a few texture limits a driver might report.
+// decodes it, at a few decoded-size budgets.
 
 #include "FuzzSupport.h"
 #include "assets/TextureHeaderProbe.h"
@@ -21,13 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(header->colourMapEntries >= 0 && header->colourMapEntries <= 65535,
                 "a colour map has at most 65535 entries");
     }
-    static const int limits[][2] = {{16384, 16384}, {2048, 2048}, {1, 1}};
-    for (const auto& limit : limits) {
-        const std::optional<std::string> reason = textureRefusalReason(header, limit[0], limit[1]);
+    static const std::uint64_t budgets[] = {maxDecodedTextureBytes, std::uint64_t(16) << 20, 0};
+    for (const std::uint64_t budget : budgets) {
+        const std::optional<std::string> reason = textureRefusalReason(header, budget);
         if (!reason) {
             require(header.has_value(), "an unread header is refused");
-            require(header->width * header->height <= std::int64_t(limit[0]) * limit[1],
-                    "an accepted image fits the largest texture's pixels");
+            require(header->decodedBytes <= budget, "an accepted image fits the budget");
             require(header->colourMapEntries <= maxTgaColourMapEntries, "an accepted colour map is short enough");
         } else {
             require(!textureRefusalMessage("Textures/fuzz", *reason).empty(), "a refusal has its message");

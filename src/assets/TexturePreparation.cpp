@@ -4,6 +4,8 @@
 
 #include <IL/ilu.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
@@ -83,6 +85,24 @@ std::optional<std::vector<std::uint8_t>> readFileStart(const std::string& path, 
 
 } // namespace
 
+std::optional<std::uint64_t> availableMemoryBytes()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    std::uint64_t kibibytes = 0;
+    std::string unit;
+    while (meminfo >> name >> kibibytes) {
+        std::getline(meminfo, unit);
+        if (name == "MemAvailable:")
+            return kibibytes * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::nullopt;
+    return std::uint64_t(pages) * std::uint64_t(pageSize);
+}
+
 int nextPowerOfTwo(int n)
 {
     int power = 1;
@@ -158,11 +178,17 @@ std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, in
 
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight)
 {
+    return decodeSceneTexture(path, maxTextureWidth, maxTextureHeight, decodedTextureBudget(availableMemoryBytes()));
+}
+
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight,
+                                                 std::uint64_t decodedBudget)
+{
     // A file that cannot be opened is left to DevIL, whose load then fails
     // with the usual message: there is no header to refuse.
     if (const auto start = readFileStart(path, imageHeaderProbeBytes)) {
         const std::optional<std::string> reason
-            = textureRefusalReason(probeImageHeader(start->data(), start->size()), maxTextureWidth, maxTextureHeight);
+            = textureRefusalReason(probeImageHeader(start->data(), start->size()), decodedBudget);
         if (reason) {
             std::cout << textureRefusalMessage(path, *reason) << std::endl;
             std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;

@@ -92,8 +92,10 @@ TEST_F(PrepareTexture, UploadsPowerOfTwoSidesWithinTheLimitFlippedAndBoundOnUnit
         int expectedWidth, expectedHeight;
     } cases[] = {
         {"300 x 200 under 2048", 300, 200, 2048, 512, 256},
-        // Wider than the limit but within its pixel count: scaled, not refused.
+        // Larger than the driver's limit: scaled down to it, not refused.
         {"1024 x 128 under 512", 1024, 128, 512, 512, 128},
+        {"1024 x 1024 under 512", 1024, 1024, 512, 512, 512},
+        {"1024 x 1024 under 256", 1024, 1024, 256, 256, 256},
         {"256 x 256 under 2048", 256, 256, 2048, 256, 256},
     };
     for (const auto& c : cases) {
@@ -181,8 +183,6 @@ TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
         {"not an image", "text.png", "this is no picture\n", 19, 2048, unreadable},
         // The header is whole, so DevIL gets the file and fails on the data.
         {"truncated", "truncated.png", png.data(), png.size() / 2, 2048, ""},
-        {"more pixels than the limit holds", "large.png", png.data(), png.size(), 32,
-         "its header says 64 x 64 pixels, more than the driver's largest texture of 32 x 32 holds"},
     };
     for (const auto& c : cases) {
         if (c.content != nullptr)
@@ -192,8 +192,7 @@ TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
         const std::string out = prepare(c.file, c.limit);
 
         const std::string path = directory.root.string() + "/" + c.file;
-        const std::string refusalLine
-            = c.refusal.empty() ? "" : "Texture '" + path + "' refused: " + c.refusal + ".\n";
+        const std::string refusalLine = c.refusal.empty() ? "" : "Texture '" + path + "' refused: " + c.refusal + ".\n";
         EXPECT_EQ(refusalLine + "Error occurred with ilLoadImage('" + path
                       + "') in prepareTexture().\nNow aborting loading texture '" + path + "'.\n",
                   out)
