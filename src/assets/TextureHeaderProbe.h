@@ -2,8 +2,14 @@
 // The scene texture's header, read before DevIL decodes the file. DevIL
 // 1.7.8 trusts the sizes a header declares: a few hundred bytes claiming
 // 65535 x 65535 pixels make it allocate gigabytes or crash. The probe reads
-// the header through stb_image's info function; the rule that follows says
-// whether the file may go on to DevIL. Neither needs OpenGL or DevIL.
+// the header of the format DevIL will read the file as; the rule that
+// follows says whether the file may go on to DevIL. Neither needs OpenGL or
+// DevIL.
+//
+// DevIL picks its loader by the file's extension, and by the content only
+// for an extension it does not know. The probe does the same, so bytes that
+// pass as a small PNG cannot reach DevIL's WAL or CUT loader (which would
+// read a huge size from the same bytes) under another name.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,28 +24,37 @@ struct ImageHeader {
     std::int64_t height = 0;
     // The bytes the image takes decoded as 8-bit RGBA.
     std::uint64_t decodedBytes = 0;
-    // Entries of a TGA colour map, 0 for every other file. stb_image's
-    // probe skips this field; DevIL allocates from it.
+    // Entries of a TGA colour map, 0 for every other file: DevIL allocates
+    // from it.
     std::int64_t colourMapEntries = 0;
 };
 
-// The most of a file's beginning probeImageHeader looks at. Every header it
-// reads lies at the start of the file, a JPEG's frame header after the
-// metadata segments (each at most 64 KiB), so this leaves ample room while
-// bounding what a probe reads.
+// What the probe made of a file.
+struct ImageProbe {
+    // The header, when one was read.
+    std::optional<ImageHeader> header;
+    // The format the header was read as ("PNG", "TGA", ...); without a
+    // header, the one the extension names, or empty when the extension is
+    // not DevIL's and no format's header was found in the content.
+    std::string format;
+    // The extension (".wal"), when DevIL reads files of that extension with
+    // a loader whose header the probe does not read.
+    std::string unprobedExtension;
+};
+
+// The most of a file's beginning the probe looks at. Every header it reads
+// lies at the start of the file, a JPEG's frame header after the metadata
+// segments (each at most 64 KiB), so this leaves ample room while bounding
+// what a probe reads.
 constexpr std::size_t imageHeaderProbeBytes = std::size_t(16) << 20;
 
-// The header of the PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM image
-// whose first bytes are given (bytes beyond imageHeaderProbeBytes are not
-// looked at). Nothing when no such header is found, or when stb_image judges
-// the sides too large to decode (for instance an RGB PNG of more than 2^28
-// pixels).
-std::optional<ImageHeader> probeImageHeader(const std::uint8_t* bytes, std::size_t size);
-
-// The most colour-map entries a TGA may declare: DevIL 1.7.8 reads the
-// count as a signed 16-bit number, and 32768 or more become a 4 GiB
-// allocation.
-constexpr std::int64_t maxTgaColourMapEntries = 32767;
+// The probe of the file whose first bytes are given (bytes beyond
+// imageHeaderProbeBytes are not looked at); fileName only gives the
+// extension. A TGA header is read by the probe itself, the PNG, JPEG, BMP,
+// GIF, PSD, HDR, PIC and binary PNM headers through stb_image's info
+// function, which finds nothing where it judges the sides too large to
+// decode (for instance an RGB PNG of more than 2^28 pixels).
+ImageProbe probeImage(const std::string& fileName, const std::uint8_t* bytes, std::size_t size);
 
 // The decoded size a texture may have at most: what a 16384 x 16384 RGBA
 // image takes.
@@ -52,12 +67,18 @@ constexpr std::uint64_t maxDecodedTextureBytes = std::uint64_t(16384) * 16384 * 
 // 4096 x 4096 16-bit RGBA PNG (64 MiB decoded) peaks at 261 MiB.
 std::uint64_t decodedTextureBudget(std::optional<std::uint64_t> availableBytes);
 
+// The most colour-map entries a TGA may declare: DevIL 1.7.8 reads the
+// count as a signed 16-bit number, and 32768 or more become a 4 GiB
+// allocation.
+constexpr std::int64_t maxTgaColourMapEntries = 32767;
+
 // Why the probed file must not be decoded, worded to follow "refused: ";
-// nothing when it may be. Refused: a header the probe could not read, a
+// nothing when it may be. Refused: a file whose extension DevIL reads with
+// a loader the probe does not cover; a header the probe could not read; a
 // decoded size above decodedBudget (an image wider or taller than the
-// driver's largest texture is still scaled down to it), or a TGA colour map
+// driver's largest texture is still scaled down to it); a TGA colour map
 // longer than maxTgaColourMapEntries.
-std::optional<std::string> textureRefusalReason(const std::optional<ImageHeader>& header, std::uint64_t decodedBudget);
+std::optional<std::string> textureRefusalReason(const ImageProbe& probe, std::uint64_t decodedBudget);
 
 // The line that names the refused file and the reason, without the closing
 // line end.

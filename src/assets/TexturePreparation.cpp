@@ -188,7 +188,7 @@ std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int ma
     // with the usual message: there is no header to refuse.
     if (const auto start = readFileStart(path, imageHeaderProbeBytes)) {
         const std::optional<std::string> reason
-            = textureRefusalReason(probeImageHeader(start->data(), start->size()), decodedBudget);
+            = textureRefusalReason(probeImage(path, start->data(), start->size()), decodedBudget);
         if (reason) {
             std::cout << textureRefusalMessage(path, *reason) << std::endl;
             std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;

@@ -140,13 +140,16 @@ TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheLimits)
         {"a 34-byte TGA with a colour map of 65535 entries", "palette.tga", tgaWithColourMapOf65535(),
          "its header declares a colour map of 65535 entries, more than the 32767 DevIL reads safely"},
         {"an RGB PNG header of 30000 x 30000", "big.png", pngDeclaring(30000, 30000, 2),
-         "its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM image of a size that can "
-         "be decoded"},
+         "its header could not be read as the PNG image its extension names, of a size that can be decoded"},
         {"a grey PNG header of 30000 x 30000", "grey.png", pngDeclaring(30000, 30000, 0),
          overBudget("30000 x 30000", "3434")},
         {"a JPEG frame header claiming 65000 x 65000", "big.jpg", jpegClaiming(65000, 65000),
          overBudget("65000 x 65000", "16118")},
         {"a BMP of height INT_MIN", "intmin.bmp", bmpDeclaring(2, INT_MIN), overBudget("2 x 2147483648", "16384")},
+        // DevIL's WAL loader reads 220 x 1480946691 from a PNG's bytes.
+        {"a PNG named as a WAL", "picture.wal", pngDeclaring(8, 8, 2),
+         "DevIL reads .wal files with a loader whose header the probe does not read (it reads PNG, JPEG, TGA, BMP, "
+         "GIF, PSD, HDR, PIC or PNM files)"},
     };
     for (const auto& c : cases) {
         const std::string path = directory.write(c.file, c.bytes);

@@ -167,8 +167,8 @@ TEST_F(PrepareTexture, PaletteFileIsUploadedWithItsColours)
 TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
 {
     const std::string png = halvesPng(64, 64);
-    const std::string unreadable = "its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM "
-                                   "image of a size that can be decoded";
+    const std::string unreadable
+        = "its header could not be read as the PNG image its extension names, of a size that can be decoded";
     const struct {
         const char* name;
         const char* file;
@@ -183,6 +183,10 @@ TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
         {"not an image", "text.png", "this is no picture\n", 19, 2048, unreadable},
         // The header is whole, so DevIL gets the file and fails on the data.
         {"truncated", "truncated.png", png.data(), png.size() / 2, 2048, ""},
+        // DevIL's WAL loader would read a huge size from a PNG's bytes.
+        {"a PNG named as a WAL", "picture.wal", png.data(), png.size(), 2048,
+         "DevIL reads .wal files with a loader whose header the probe does not read (it reads PNG, JPEG, TGA, BMP, "
+         "GIF, PSD, HDR, PIC or PNM files)"},
     };
     for (const auto& c : cases) {
         if (c.content != nullptr)
