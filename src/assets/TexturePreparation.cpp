@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -62,25 +63,6 @@ bool scaleImage(int width, int height, bool colourIndexSource)
     const bool scaled = iluScale(ILuint(width), ILuint(height), 1) == IL_TRUE;
     iluImageParameter(ILU_FILTER, ILenum(previousFilter));
     return scaled;
-}
-
-// At most limit bytes from the start of the file at path; nothing when it
-// cannot be opened.
-std::optional<std::vector<std::uint8_t>> readFileStart(const std::string& path, std::size_t limit)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    // In steps, so a small file costs no allocation of the whole limit.
-    constexpr std::size_t step = std::size_t(64) << 10;
-    std::vector<std::uint8_t> bytes;
-    while (file && bytes.size() < limit) {
-        const std::size_t start = bytes.size();
-        bytes.resize(start + std::min(step, limit - start));
-        file.read(reinterpret_cast<char*>(bytes.data() + start), static_cast<std::streamsize>(bytes.size() - start));
-        bytes.resize(start + static_cast<std::size_t>(file.gcount()));
-    }
-    return bytes;
 }
 
 } // namespace
@@ -185,15 +167,24 @@ std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int ma
                                                  std::uint64_t decodedBudget)
 {
     // A file that cannot be opened is left to DevIL, whose load then fails
-    // with the usual message: there is no header to refuse.
-    if (const auto start = readFileStart(path, imageHeaderProbeBytes)) {
-        const std::optional<std::string> reason
-            = textureRefusalReason(probeImage(path, start->data(), start->size()), decodedBudget);
-        if (reason) {
-            std::cout << textureRefusalMessage(path, *reason) << std::endl;
-            std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
-            return std::nullopt;
-        }
+    // with the usual message: there is no header to refuse. The file is
+    // closed again before DevIL opens it.
+    std::optional<std::string> reason;
+    if (std::ifstream file(path, std::ios::binary); file) {
+        const ImageFileReader read = [&file](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+            if (offset > std::uint64_t(std::numeric_limits<std::streamoff>::max()))
+                return std::size_t(0);
+            file.clear();
+            file.seekg(static_cast<std::streamoff>(offset));
+            file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+            return static_cast<std::size_t>(file.gcount());
+        };
+        reason = textureRefusalReason(probeImage(path, read), decodedBudget);
+    }
+    if (reason) {
+        std::cout << textureRefusalMessage(path, *reason) << std::endl;
+        std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
+        return std::nullopt;
     }
     return decodeTextureFile(path, maxTextureWidth, maxTextureHeight);
 }

@@ -129,6 +129,9 @@ std::string overBudget(const std::string& sides, const std::string& mebibytes)
 TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheLimits)
 {
     TemporaryDirectory directory;
+    std::string longLine = "P2\n64 48\n255\n";
+    for (int value = 0; value < 64 * 48; ++value)
+        longLine += "200 ";
     const struct {
         const char* name;
         const char* file;
@@ -140,16 +143,43 @@ TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheLimits)
         {"a 34-byte TGA with a colour map of 65535 entries", "palette.tga", tgaWithColourMapOf65535(),
          "its header declares a colour map of 65535 entries, more than the 32767 DevIL reads safely"},
         {"an RGB PNG header of 30000 x 30000", "big.png", pngDeclaring(30000, 30000, 2),
-         "its header could not be read as the PNG image its extension names, of a size that can be decoded"},
-        {"a grey PNG header of 30000 x 30000", "grey.png", pngDeclaring(30000, 30000, 0),
          overBudget("30000 x 30000", "3434")},
         {"a JPEG frame header claiming 65000 x 65000", "big.jpg", jpegClaiming(65000, 65000),
          overBudget("65000 x 65000", "16118")},
         {"a BMP of height INT_MIN", "intmin.bmp", bmpDeclaring(2, INT_MIN), overBudget("2 x 2147483648", "16384")},
+        {"an RLE8 BMP header of 60000 x 60000", "rle.bmp", rleBmp(60000, 60000, 8, std::string(8, '\0'), ""),
+         overBudget("60000 x 60000", "13733")},
+        {"a TIFF claiming 65535 x 65535", "big.tif", tiff({{65535, 65535, std::string(100, '\x5a')}}),
+         overBudget("65535 x 65535", "16384")},
+        {"a TIFF whose second page claims 30000 x 30000", "pages.tiff",
+         tiff({{8, 8, rgbHalves(8, 8)}, {30000, 30000, std::string(100, '\x5a')}}),
+         "its header says 8 x 8 pixels for the first of 2 images, 3434 MiB decoded, more than the 1024 MiB a "
+         "decoded texture may take"},
+        {"a big-endian TIFF claiming 4294967295 x 1", "wide.tif", tiff({{0xffffffff, 1, "\x5a"}}, true),
+         overBudget("4294967295 x 1", "16384")},
+        {"a DXT1 DDS claiming 65535 x 65535", "big.dds", dds({65535, 65535, 0, 0, false, "DXT1", 8}, ""),
+         overBudget("65535 x 65535", "16384")},
+        {"a DXT1 DDS announcing a block of 2^32 - 16 bytes", "block.dds",
+         dds({4, 4, 0, 0, false, "DXT1", 0xfffffff0}, ""), overBudget("4 x 4", "4097")},
+        {"a volume DDS of 256 x 256 x 65535", "volume.dds", dds({256, 256, 65535}, ""),
+         overBudget("256 x 256", "16384")},
+        {"a PCX claiming 65534 x 65534", "big.pcx", pcx(0, 0, 65533, 65533, "", ""),
+         overBudget("65534 x 65534", "16384")},
+        {"an SGI header of 65535 x 65535 x 4", "big.sgi", sgi(65535, 65535, 4, std::string(100, '\x5a')),
+         overBudget("65535 x 65535", "16384")},
+        {"an ICO whose bitmap claims 60000 x 60000", "big.ico", ico(1, {iconBitmap(60000, 60000, "")}),
+         overBudget("60000 x 60000", "13733")},
+        {"an ICO whose PNG claims 60000 x 60000", "png.ico", ico(1, {pngDeclaring(60000, 60000, 6)}),
+         overBudget("60000 x 60000", "13733")},
+        {"a plain PGM claiming 60000 x 60000", "big.pgm", "P2\n60000 60000\n255\n1 2 3\n",
+         overBudget("60000 x 60000", "13733")},
+        // DevIL corrupts its heap on this one and aborts.
+        {"a plain PGM of one 12288-character line", "line.pgm", longLine,
+         "a line of its pixel values runs to 12288 characters, more than the 70 a plain PNM line may have"},
         // DevIL's WAL loader reads 220 x 1480946691 from a PNG's bytes.
         {"a PNG named as a WAL", "picture.wal", pngDeclaring(8, 8, 2),
          "DevIL reads .wal files with a loader whose header the probe does not read (it reads PNG, JPEG, TGA, BMP, "
-         "GIF, PSD, HDR, PIC or PNM files)"},
+         "GIF, PSD, HDR, PIC, PNM, TIFF, DDS, PCX, SGI, ICO or CUR files)"},
     };
     for (const auto& c : cases) {
         const std::string path = directory.write(c.file, c.bytes);
