@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (probe.header) {
             require(probe.header->width >= 0 && probe.header->height >= 0, "sides are not negative");
             require(probe.header->images >= 0, "an image count is not negative");
-            require(probe.header->colourMapEntries >= 0 && probe.header->colourMapEntries <= 65535,
-                    "a colour map has at most 65535 entries");
+            require(probe.header->colourMapEntries >= 0 && probe.header->colourMapEntries <= 0xffffffffLL,
+                    "a colour map has at most 2^32 - 1 entries");
             require(probe.header->longestTextLine >= 0 && std::uint64_t(probe.header->longestTextLine) <= size,
                     "a text line lies within the file");
             require(!probe.format.empty(), "a header has its format");

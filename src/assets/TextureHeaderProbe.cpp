@@ -245,8 +245,8 @@ std::optional<ImageHeader> readTga(const FileBytes& file)
 }
 
 // Any compression, RLE included: the sides are in the info header. An
-// OS/2 core header holds 16-bit sides, every later one 32-bit signed
-// sides.
+// OS/2 core header holds 16-bit sides; every later one 32-bit signed sides
+// and the colour count DevIL allocates a table for at 8 bits or fewer.
 std::optional<ImageHeader> readBmp(const FileBytes& file)
 {
     const auto bytes = file.exactly(0, 14 + 40);
@@ -256,6 +256,7 @@ std::optional<ImageHeader> readBmp(const FileBytes& file)
     const std::uint32_t infoSize = le32(core->data() + 14);
     std::uint64_t width = 0;
     std::uint64_t height = 0;
+    std::int64_t colours = 0;
     if (infoSize == 12) {
         width = le16(core->data() + 18);
         height = le16(core->data() + 20);
@@ -263,12 +264,16 @@ std::optional<ImageHeader> readBmp(const FileBytes& file)
         const std::uint8_t* info = bytes->data() + 14;
         width = std::uint64_t(std::llabs(static_cast<std::int32_t>(le32(info + 4))));
         height = std::uint64_t(std::llabs(static_cast<std::int32_t>(le32(info + 8))));
+        if (le16(info + 14) <= 8)
+            colours = le32(info + 32);
     } else {
         return std::nullopt;
     }
     if (width == 0 || height == 0)
         return std::nullopt;
-    return singleImage(width, height);
+    ImageHeader header = singleImage(width, height);
+    header.colourMapEntries = colours;
+    return header;
 }
 
 // The longest line from offset to the file's end, a line end ("\n", or

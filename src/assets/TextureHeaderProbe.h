@@ -30,8 +30,8 @@ struct ImageHeader {
     // slices and mipmap levels included, plus the compressed block a DDS
     // header announces (DevIL allocates it at the declared size).
     std::uint64_t decodedBytes = 0;
-    // Entries of a TGA colour map, 0 for every other file: DevIL allocates
-    // from it.
+    // Entries of a TGA colour map or of a BMP's colour table (8 bits or
+    // fewer per pixel): DevIL allocates from both. 0 for every other file.
     std::int64_t colourMapEntries = 0;
     // The longest line of a plain (text) PNM's pixel values, line end not
     // counted; 0 for every other file.
@@ -83,9 +83,9 @@ constexpr std::uint64_t maxDecodedTextureBytes = std::uint64_t(16384) * 16384 * 
 // 4096 x 4096 16-bit RGBA PNG (64 MiB decoded) peaks at 261 MiB.
 std::uint64_t decodedTextureBudget(std::optional<std::uint64_t> availableBytes);
 
-// The most colour-map entries a TGA may declare: DevIL 1.7.8 reads the
-// count as a signed 16-bit number, and 32768 or more become a 4 GiB
-// allocation.
+// The most colour-map entries a TGA or BMP may declare: DevIL 1.7.8 reads a
+// TGA's count as a signed 16-bit number, and 32768 or more become a 4 GiB
+// allocation; a BMP's 32-bit count is allocated as declared.
 constexpr std::int64_t maxTgaColourMapEntries = 32767;
 
 // The most images DevIL is given in one file: it chains a TIFF's
@@ -102,8 +102,8 @@ constexpr std::int64_t maxPlainPnmLine = 70;
 // a loader the probe does not cover; a header the probe could not read; more
 // than maxTextureImages images; a decoded size above decodedBudget (an
 // image wider or taller than the driver's largest texture is still scaled
-// down to it); a TGA colour map longer than maxTgaColourMapEntries; a plain
-// PNM line longer than maxPlainPnmLine.
+// down to it); a colour map longer than maxTgaColourMapEntries; a plain PNM
+// line longer than maxPlainPnmLine.
 std::optional<std::string> textureRefusalReason(const ImageProbe& probe, std::uint64_t decodedBudget);
 
 // The line that names the refused file and the reason, without the closing

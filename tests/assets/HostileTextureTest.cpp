@@ -149,6 +149,8 @@ TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheLimits)
         {"a BMP of height INT_MIN", "intmin.bmp", bmpDeclaring(2, INT_MIN), overBudget("2 x 2147483648", "16384")},
         {"an RLE8 BMP header of 60000 x 60000", "rle.bmp", rleBmp(60000, 60000, 8, std::string(8, '\0'), ""),
          overBudget("60000 x 60000", "13733")},
+        {"a BMP declaring 2^32 - 16 colours", "colours.bmp", bmpDeclaringColours(0xfffffff0),
+         "its header declares a colour map of 4294967280 entries, more than the 32767 DevIL reads safely"},
         {"a TIFF claiming 65535 x 65535", "big.tif", tiff({{65535, 65535, std::string(100, '\x5a')}}),
          overBudget("65535 x 65535", "16384")},
         {"a TIFF whose second page claims 30000 x 30000", "pages.tiff",

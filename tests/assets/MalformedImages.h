@@ -467,4 +467,27 @@ inline std::string rleHalves(int width, int height, int bits)
     return out + std::string("\0\1", 2);
 }
 
+// A 4 x 4 BMP of 8-bit indices whose info header declares a colour table
+// of the given length, none of which follows.
+inline std::string bmpDeclaringColours(std::uint32_t colours)
+{
+    std::string out = "BM";
+    littleEndian(out, 14 + 40 + 16, 4);
+    littleEndian(out, 0, 4);
+    littleEndian(out, 14 + 40, 4);
+    littleEndian(out, 40, 4);
+    littleEndian(out, 4, 4);
+    littleEndian(out, 4, 4);
+    littleEndian(out, 1, 2);
+    littleEndian(out, 8, 2);
+    littleEndian(out, 0, 4);
+    littleEndian(out, 16, 4);
+    littleEndian(out, 2835, 4);
+    littleEndian(out, 2835, 4);
+    littleEndian(out, colours, 4);
+    littleEndian(out, 0, 4);
+    out.append(16, '\x01');
+    return out;
+}
+
 } // namespace malformed_images
