@@ -37,6 +37,46 @@ def bmp(width, height):
     return b"BM" + struct.pack("<IHHI", 14 + len(info), 0, 0, 14 + len(info)) + info
 
 
+def tiff(pages, order="<"):
+    """Classic TIFF directories holding only the sides of each page."""
+    out = (b"II" if order == "<" else b"MM") + struct.pack(order + "HI", 42, 8)
+    for i, (width, height) in enumerate(pages):
+        following = len(out) + 2 + 2 * 12 + 4 if i + 1 < len(pages) else 0
+        out += struct.pack(order + "H", 2)
+        out += struct.pack(order + "HHII", 256, 4, 1, width) + struct.pack(order + "HHII", 257, 4, 1, height)
+        out += struct.pack(order + "I", following)
+    return out
+
+
+def dds(width, height, depth=0, mipmaps=0, caps2=0, four_cc=b"DXT1", linear_size=8):
+    header = struct.pack("<7I", 124, 0x1007 | 0x80000 | 0x800000 | 0x20000, height, width, linear_size, depth,
+                         mipmaps) + bytes(44)
+    pixel_format = struct.pack("<II4s5I", 32, 4, four_cc, 0, 0, 0, 0, 0)
+    return b"DDS " + header + pixel_format + struct.pack("<5I", 0x1000, caps2, 0, 0, 0)
+
+
+def pcx(x_min, y_min, x_max, y_max):
+    return struct.pack("<4B6H", 10, 5, 1, 8, x_min, y_min, x_max, y_max, 72, 72) + bytes(49) + \
+        struct.pack("<BHH", 1, 8, 1) + bytes(58)
+
+
+def sgi(width, height, channels):
+    return struct.pack(">HBBHHHH", 474, 0, 1, 3, width, height, channels) + bytes(500)
+
+
+def ico(kind, images):
+    out = struct.pack("<HHH", 0, kind, len(images))
+    offset = 6 + 16 * len(images)
+    for image in images:
+        out += struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, len(image), offset)
+        offset += len(image)
+    return out + b"".join(images)
+
+
+def bitmap_info(width, height):
+    return struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+
+
 def jpeg(width, height):
     frame = struct.pack(">BHHB", 8, height, width, 1) + b"\x01\x11\x00"
     return b"\xff\xd8" + b"\xff\xc0" + struct.pack(">H", len(frame) + 2) + frame
@@ -62,6 +102,15 @@ SEEDS = {
         "bmp_top_down": bmp(2, -3),
         "jpeg_frame": jpeg(65000, 65000),
         "gif_header": b"GIF89a" + struct.pack("<HH", 7, 9) + b"\x00\x00\x00",
+        "tiff_two_pages": tiff([(8, 8), (30000, 30000)]),
+        "tiff_big_endian": tiff([(64, 48)], ">"),
+        "dds_cube_mipmaps": dds(16, 16, mipmaps=5, caps2=0xFE00),
+        "dds_volume": dds(4, 4, depth=8, caps2=0x200000),
+        "pcx_window": pcx(100, 200, 107, 203),
+        "sgi_rgb": sgi(64, 48, 3),
+        "ico_two_bitmaps": ico(1, [bitmap_info(16, 16), bitmap_info(32, 32)]),
+        "cur_png": ico(2, [png(60000, 60000)]),
+        "pbm_binary": b"P4\n3 2\n\x40\xa0",
     },
 }
 

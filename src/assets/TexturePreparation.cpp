@@ -4,9 +4,12 @@
 
 #include <IL/ilu.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -62,26 +65,25 @@ bool scaleImage(int width, int height, bool colourIndexSource)
     return scaled;
 }
 
-// At most limit bytes from the start of the file at path; nothing when it
-// cannot be opened.
-std::optional<std::vector<std::uint8_t>> readFileStart(const std::string& path, std::size_t limit)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    // In steps, so a small file costs no allocation of the whole limit.
-    constexpr std::size_t step = std::size_t(64) << 10;
-    std::vector<std::uint8_t> bytes;
-    while (file && bytes.size() < limit) {
-        const std::size_t start = bytes.size();
-        bytes.resize(start + std::min(step, limit - start));
-        file.read(reinterpret_cast<char*>(bytes.data() + start), static_cast<std::streamsize>(bytes.size() - start));
-        bytes.resize(start + static_cast<std::size_t>(file.gcount()));
-    }
-    return bytes;
-}
-
 } // namespace
+
+std::optional<std::uint64_t> availableMemoryBytes()
+{
+    std::ifstream meminfo("/proc/meminfo");
+    std::string name;
+    std::uint64_t kibibytes = 0;
+    std::string unit;
+    while (meminfo >> name >> kibibytes) {
+        std::getline(meminfo, unit);
+        if (name == "MemAvailable:")
+            return kibibytes * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::nullopt;
+    return std::uint64_t(pages) * std::uint64_t(pageSize);
+}
 
 int nextPowerOfTwo(int n)
 {
@@ -158,16 +160,31 @@ std::optional<ILuint> makeTextureCompliant(ILuint image, int maxTextureWidth, in
 
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight)
 {
+    return decodeSceneTexture(path, maxTextureWidth, maxTextureHeight, decodedTextureBudget(availableMemoryBytes()));
+}
+
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight,
+                                                 std::uint64_t decodedBudget)
+{
     // A file that cannot be opened is left to DevIL, whose load then fails
-    // with the usual message: there is no header to refuse.
-    if (const auto start = readFileStart(path, imageHeaderProbeBytes)) {
-        const std::optional<std::string> reason
-            = textureRefusalReason(probeImageHeader(start->data(), start->size()), maxTextureWidth, maxTextureHeight);
-        if (reason) {
-            std::cout << textureRefusalMessage(path, *reason) << std::endl;
-            std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
-            return std::nullopt;
-        }
+    // with the usual message: there is no header to refuse. The file is
+    // closed again before DevIL opens it.
+    std::optional<std::string> reason;
+    if (std::ifstream file(path, std::ios::binary); file) {
+        const ImageFileReader read = [&file](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+            if (offset > std::uint64_t(std::numeric_limits<std::streamoff>::max()))
+                return std::size_t(0);
+            file.clear();
+            file.seekg(static_cast<std::streamoff>(offset));
+            file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
+            return static_cast<std::size_t>(file.gcount());
+        };
+        reason = textureRefusalReason(probeImage(path, read), decodedBudget);
+    }
+    if (reason) {
+        std::cout << textureRefusalMessage(path, *reason) << std::endl;
+        std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
+        return std::nullopt;
     }
     return decodeTextureFile(path, maxTextureWidth, maxTextureHeight);
 }

@@ -49,11 +49,20 @@ struct DecodedTexture {
 
 // Reads the image at path and makes it compliant; nothing (after printing
 // the failure message) when DevIL cannot load or convert it. The header is
-// probed first (TextureHeaderProbe.h): a refused file gets its reason on a
-// line of its own, then the load-failure message, and never reaches DevIL.
-// Needs an initialised DevIL (TestInterface's common initialisation runs
-// ilInit).
+// probed first (TextureHeaderProbe.h) against the decoded size the memory
+// now available allows (decodedTextureBudget): a refused file gets its
+// reason on a line of its own, then the load-failure message, and never
+// reaches DevIL. Needs an initialised DevIL (TestInterface's common
+// initialisation runs ilInit).
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight);
+
+// The same against a given decoded-size budget.
+std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight,
+                                                 std::uint64_t decodedBudget);
+
+// The memory the kernel reckons can be had without swapping (MemAvailable
+// of /proc/meminfo), or else the free pages; nothing when neither is known.
+std::optional<std::uint64_t> availableMemoryBytes();
 
 // decodeSceneTexture without the header probe: DevIL alone, with the same
 // messages. Only for files the probe has passed, and for tests of DevIL's

@@ -1,8 +1,9 @@
 // Malformed texture files end in the usual failure, quickly and without
 // eating memory. Each decode runs in a forked child whose address space may
 // grow by at most 200 MB (DevIL's gigabyte allocations then fail there
-// instead of on the machine) and which an alarm ends should it hang; the
-// parent reads what the child printed and how it ended.
+// instead of on the machine), whose processor time is limited to a second,
+// and which an alarm ends should it hang; the parent reads what the child
+// printed and how it ended.
 
 #include "assets/TextureHeaderProbe.h"
 #include "assets/TexturePreparation.h"
@@ -38,7 +39,9 @@ using namespace malformed_images;
 namespace {
 
 constexpr rlim_t addressSpaceGrowth = rlim_t(200) << 20;
-// Only a hang reaches this; a well-behaved decode ends in milliseconds.
+// A refusal and the decode of a small file take milliseconds.
+constexpr rlim_t processorSeconds = 1;
+// Only a hang that spends no processor time (a blocked read) reaches this.
 constexpr unsigned hangGuardSeconds = 30;
 constexpr int exitNoTexture = 0;
 constexpr int exitTexture = 3;
@@ -62,8 +65,9 @@ std::string describe(int status)
     if (WIFEXITED(status))
         return "exit status " + std::to_string(WEXITSTATUS(status));
     if (WIFSIGNALED(status))
-        return WTERMSIG(status) == SIGALRM ? std::string("killed by the hang guard")
-                                           : "killed by signal " + std::to_string(WTERMSIG(status));
+        return WTERMSIG(status) == SIGALRM   ? std::string("killed by the hang guard")
+               : WTERMSIG(status) == SIGXCPU ? std::string("killed by the processor-time limit")
+                                             : "killed by signal " + std::to_string(WTERMSIG(status));
     return "status " + std::to_string(status);
 }
 
@@ -90,6 +94,8 @@ ChildRun runBounded(const std::function<bool()>& decode)
 #else
         static_cast<void>(limit);
 #endif
+        const rlimit processorTime{processorSeconds, processorSeconds + 1};
+        setrlimit(RLIMIT_CPU, &processorTime);
         alarm(hangGuardSeconds);
         ilInit();
         const bool decoded = decode();
@@ -114,34 +120,76 @@ std::string loadFailure(const std::string& call, const std::string& path)
            + path + "'.\n";
 }
 
-TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheMemoryLimit)
+std::string overBudget(const std::string& sides, const std::string& mebibytes)
+{
+    return "its header says " + sides + " pixels, " + mebibytes
+           + " MiB decoded, more than the 1024 MiB a decoded texture may take";
+}
+
+TEST(HostileTexture, MalformedFilesAreRefusedBeforeDevILWithinTheLimits)
 {
     TemporaryDirectory directory;
+    std::string longLine = "P2\n64 48\n255\n";
+    for (int value = 0; value < 64 * 48; ++value)
+        longLine += "200 ";
     const struct {
         const char* name;
         const char* file;
         std::string bytes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {"a 118-byte TGA claiming 65535 x 65535", "big.tga", tgaClaiming65535Square(),
-         "its header says 65535 x 65535 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+         overBudget("65535 x 65535", "16384")},
         {"a 34-byte TGA with a colour map of 65535 entries", "palette.tga", tgaWithColourMapOf65535(),
          "its header declares a colour map of 65535 entries, more than the 32767 DevIL reads safely"},
         {"an RGB PNG header of 30000 x 30000", "big.png", pngDeclaring(30000, 30000, 2),
-         "its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM image of a size that can "
-         "be decoded"},
-        {"a grey PNG header of 30000 x 30000", "grey.png", pngDeclaring(30000, 30000, 0),
-         "its header says 30000 x 30000 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+         overBudget("30000 x 30000", "3434")},
         {"a JPEG frame header claiming 65000 x 65000", "big.jpg", jpegClaiming(65000, 65000),
-         "its header says 65000 x 65000 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
-        {"a BMP of height INT_MIN", "intmin.bmp", bmpDeclaring(2, INT_MIN),
-         "its header says 2 x 2147483648 pixels, more than the driver's largest texture of 16384 x 16384 holds"},
+         overBudget("65000 x 65000", "16118")},
+        {"a BMP of height INT_MIN", "intmin.bmp", bmpDeclaring(2, INT_MIN), overBudget("2 x 2147483648", "16384")},
+        {"an RLE8 BMP header of 60000 x 60000", "rle.bmp", rleBmp(60000, 60000, 8, std::string(8, '\0'), ""),
+         overBudget("60000 x 60000", "13733")},
+        {"a BMP declaring 2^32 - 16 colours", "colours.bmp", bmpDeclaringColours(0xfffffff0),
+         "its header declares a colour map of 4294967280 entries, more than the 32767 DevIL reads safely"},
+        {"a TIFF claiming 65535 x 65535", "big.tif", tiff({{65535, 65535, std::string(100, '\x5a')}}),
+         overBudget("65535 x 65535", "16384")},
+        {"a TIFF whose second page claims 30000 x 30000", "pages.tiff",
+         tiff({{8, 8, rgbHalves(8, 8)}, {30000, 30000, std::string(100, '\x5a')}}),
+         "its header says 8 x 8 pixels for the first of 2 images, 3434 MiB decoded, more than the 1024 MiB a "
+         "decoded texture may take"},
+        {"a big-endian TIFF claiming 4294967295 x 1", "wide.tif", tiff({{0xffffffff, 1, "\x5a"}}, true),
+         overBudget("4294967295 x 1", "16384")},
+        {"a DXT1 DDS claiming 65535 x 65535", "big.dds", dds({65535, 65535, 0, 0, false, "DXT1", 8}, ""),
+         overBudget("65535 x 65535", "16384")},
+        {"a DXT1 DDS announcing a block of 2^32 - 16 bytes", "block.dds",
+         dds({4, 4, 0, 0, false, "DXT1", 0xfffffff0}, ""), overBudget("4 x 4", "4097")},
+        {"a volume DDS of 256 x 256 x 65535", "volume.dds", dds({256, 256, 65535}, ""),
+         overBudget("256 x 256", "16384")},
+        {"a PCX claiming 65534 x 65534", "big.pcx", pcx(0, 0, 65533, 65533, "", ""),
+         overBudget("65534 x 65534", "16384")},
+        {"an SGI header of 65535 x 65535 x 4", "big.sgi", sgi(65535, 65535, 4, std::string(100, '\x5a')),
+         overBudget("65535 x 65535", "16384")},
+        {"an ICO whose bitmap claims 60000 x 60000", "big.ico", ico(1, {iconBitmap(60000, 60000, "")}),
+         overBudget("60000 x 60000", "13733")},
+        {"an ICO whose PNG claims 60000 x 60000", "png.ico", ico(1, {pngDeclaring(60000, 60000, 6)}),
+         overBudget("60000 x 60000", "13733")},
+        {"a plain PGM claiming 60000 x 60000", "big.pgm", "P2\n60000 60000\n255\n1 2 3\n",
+         overBudget("60000 x 60000", "13733")},
+        // DevIL corrupts its heap on this one and aborts.
+        {"a plain PGM of one 12288-character line", "line.pgm", longLine,
+         "a line of its pixel values runs to 12288 characters, more than the 70 a plain PNM line may have"},
+        // DevIL's WAL loader reads 220 x 1480946691 from a PNG's bytes.
+        {"a PNG named as a WAL", "picture.wal", pngDeclaring(8, 8, 2),
+         "DevIL reads .wal files with a loader whose header the probe does not read (it reads PNG, JPEG, TGA, BMP, "
+         "GIF, PSD, HDR, PIC, PNM, TIFF, DDS, PCX, SGI, ICO or CUR files)"},
     };
     for (const auto& c : cases) {
         const std::string path = directory.write(c.file, c.bytes);
-        const ChildRun run = runBounded([&] { return decodeSceneTexture(path, 16384, 16384).has_value(); });
+        const ChildRun run
+            = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, maxDecodedTextureBytes).has_value(); });
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitNoTexture)
             << c.name << ": " << describe(run.status);
+        // The refusal comes first, so DevIL's load never ran.
         EXPECT_EQ("Texture '" + path + "' refused: " + c.reason + ".\n" + loadFailure("ilLoadImage", path), run.output)
             << c.name;
     }
@@ -156,7 +204,8 @@ TEST(HostileTexture, AnOrdinaryFileDecodesWithinTheSameLimit)
     image.pixels.assign(300 * 200 * 3, 200);
     const std::vector<std::uint8_t> bytes = encodePng(image);
     const std::string path = directory.write("ordinary.png", std::string(bytes.begin(), bytes.end()));
-    const ChildRun run = runBounded([&] { return decodeSceneTexture(path, 16384, 16384).has_value(); });
+    const ChildRun run
+        = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, maxDecodedTextureBytes).has_value(); });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitTexture) << describe(run.status);
     EXPECT_EQ("", run.output);
 }

@@ -2,6 +2,7 @@
 #include "assets/TexturePreparation.h"
 
 #include "assets/AssetFixtures.h"
+#include "assets/MalformedImages.h"
 #include "PngEncoder.h"
 #include "support/GLTestContext.h"
 
@@ -9,10 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 using asset_fixtures::captureStdout;
 using asset_fixtures::TemporaryDirectory;
+using namespace malformed_images;
 
 namespace {
 
@@ -92,8 +95,10 @@ TEST_F(PrepareTexture, UploadsPowerOfTwoSidesWithinTheLimitFlippedAndBoundOnUnit
         int expectedWidth, expectedHeight;
     } cases[] = {
         {"300 x 200 under 2048", 300, 200, 2048, 512, 256},
-        // Wider than the limit but within its pixel count: scaled, not refused.
+        // Larger than the driver's limit: scaled down to it, not refused.
         {"1024 x 128 under 512", 1024, 128, 512, 512, 128},
+        {"1024 x 1024 under 512", 1024, 1024, 512, 512, 512},
+        {"1024 x 1024 under 256", 1024, 1024, 256, 256, 256},
         {"256 x 256 under 2048", 256, 256, 2048, 256, 256},
     };
     for (const auto& c : cases) {
@@ -162,11 +167,66 @@ TEST_F(PrepareTexture, PaletteFileIsUploadedWithItsColours)
     EXPECT_EQ((std::vector<Rgba>{red, red}), textureRow(1));
 }
 
+TEST_F(PrepareTexture, FilesOfTheOtherFormatsDevILReadsAreUploaded)
+{
+    const std::string rgb = rgbHalves(64, 48);
+    std::string pcxPalette(768, '\0');
+    pcxPalette.replace(0, 6, std::string("\xff\x00\x00\x00\x00\xff", 6)); // red, blue
+    const std::string pcxIndices = std::string(64 * 24, '\0') + std::string(64 * 24, '\1');
+    const std::string bmpPalette("\x00\x00\xff\x00\xff\x00\x00\x00", 8); // red, blue as BGRX
+    const Rgba white = {255, 255, 255, 255};
+    const Rgba black = {0, 0, 0, 255};
+    std::string plainPpm = "P3\n8 4\n255\n";
+    for (int y = 0; y < 4; ++y)
+        plainPpm += y < 2 ? "255 0 0 255 0 0 255 0 0 255 0 0 255 0 0 255 0 0 255 0 0 255 0 0\n"
+                          : "0 0 255 0 0 255 0 0 255 0 0 255 0 0 255 0 0 255 0 0 255 0 0 255\n";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        int expectedWidth, expectedHeight;
+        Rgba upper, lower; // the picture's two halves
+    } cases[] = {
+        {"a little-endian TIFF", "a.tif", tiff({{64, 48, rgb}}), 64, 64, red, blue},
+        {"a big-endian TIFF", "a.tiff", tiff({{64, 48, rgb}}, true), 64, 64, red, blue},
+        {"a BigTIFF", "big.tif", bigTiff(64, 48, rgb), 64, 64, red, blue},
+        {"an uncompressed DDS", "a.dds", dds({64, 48}, bgraFromRgb(rgb)), 64, 64, red, blue},
+        {"a PCX", "a.pcx", pcx(0, 0, 63, 47, pcxIndices, pcxPalette), 64, 64, red, blue},
+        {"an SGI image", "a.sgi", sgi(64, 48, 3, sgiPlanes(64, 48, rgb)), 64, 64, red, blue},
+        {"an ICO", "a.ico", ico(1, {iconBitmap(32, 32, rgbHalves(32, 32))}), 32, 32, red, blue},
+        {"a CUR", "a.cur", ico(2, {iconBitmap(32, 32, rgbHalves(32, 32))}), 32, 32, red, blue},
+        {"an RLE8 BMP", "rle8.bmp", rleBmp(64, 48, 8, bmpPalette, rleHalves(64, 48, 8)), 64, 64, red, blue},
+        {"an RLE4 BMP", "rle4.bmp", rleBmp(64, 48, 4, bmpPalette, rleHalves(64, 48, 4)), 64, 64, red, blue},
+        {"a plain PPM", "a.ppm", plainPpm, 8, 4, red, blue},
+        {"a plain PGM", "a.pgm", "P2\n# halves\n4 2\n255\n255 255 255 255\n0 0 0 0\n", 4, 2, white, black},
+        {"a plain PBM", "a.pbm", "P1\n4 2\n0 0 0 0\n1 1 1 1\n", 4, 2, white, black},
+    };
+    for (const auto& c : cases) {
+        directory.write(c.file, c.bytes);
+        const std::string out = prepare(c.file, 2048);
+
+        const std::string path = directory.root.string() + "/" + c.file;
+        EXPECT_EQ("\nprepareTexture('" + path + "') initialized ok.\n\n", out) << c.name;
+        ASSERT_NE(0u, textureID) << c.name;
+        EXPECT_EQ(c.expectedWidth, level0(GL_TEXTURE_WIDTH)) << c.name;
+        EXPECT_EQ(c.expectedHeight, level0(GL_TEXTURE_HEIGHT)) << c.name;
+        // Each half fills one edge row; which one depends on the origin
+        // DevIL gives the format (see makeTextureCompliant).
+        const std::vector<Rgba> first = textureRow(0);
+        const std::vector<Rgba> last = textureRow(c.expectedHeight - 1);
+        EXPECT_EQ((std::set<Rgba>{c.upper, c.lower}), (std::set<Rgba>{first.front(), last.back()})) << c.name;
+        EXPECT_EQ(std::set<Rgba>{first.front()}, std::set<Rgba>(first.begin(), first.end())) << c.name;
+        EXPECT_EQ(std::set<Rgba>{last.front()}, std::set<Rgba>(last.begin(), last.end())) << c.name;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << c.name;
+        glDeleteTextures(1, &textureID);
+        textureID = 0;
+    }
+}
+
 TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
 {
     const std::string png = halvesPng(64, 64);
-    const std::string unreadable = "its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC or PNM "
-                                   "image of a size that can be decoded";
+    const std::string unreadable = "its header could not be read as the PNG image its extension names";
     const struct {
         const char* name;
         const char* file;
@@ -181,8 +241,10 @@ TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
         {"not an image", "text.png", "this is no picture\n", 19, 2048, unreadable},
         // The header is whole, so DevIL gets the file and fails on the data.
         {"truncated", "truncated.png", png.data(), png.size() / 2, 2048, ""},
-        {"more pixels than the limit holds", "large.png", png.data(), png.size(), 32,
-         "its header says 64 x 64 pixels, more than the driver's largest texture of 32 x 32 holds"},
+        // DevIL's WAL loader would read a huge size from a PNG's bytes.
+        {"a PNG named as a WAL", "picture.wal", png.data(), png.size(), 2048,
+         "DevIL reads .wal files with a loader whose header the probe does not read (it reads PNG, JPEG, TGA, BMP, "
+         "GIF, PSD, HDR, PIC, PNM, TIFF, DDS, PCX, SGI, ICO or CUR files)"},
     };
     for (const auto& c : cases) {
         if (c.content != nullptr)
@@ -192,8 +254,7 @@ TEST_F(PrepareTexture, FilesThatCannotBeLoadedAreReportedAndCreateNoTexture)
         const std::string out = prepare(c.file, c.limit);
 
         const std::string path = directory.root.string() + "/" + c.file;
-        const std::string refusalLine
-            = c.refusal.empty() ? "" : "Texture '" + path + "' refused: " + c.refusal + ".\n";
+        const std::string refusalLine = c.refusal.empty() ? "" : "Texture '" + path + "' refused: " + c.refusal + ".\n";
         EXPECT_EQ(refusalLine + "Error occurred with ilLoadImage('" + path
                       + "') in prepareTexture().\nNow aborting loading texture '" + path + "'.\n",
                   out)
