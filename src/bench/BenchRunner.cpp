@@ -380,6 +380,26 @@ struct Reference {
     std::vector<std::uint8_t> rgba;
 };
 
+// The two pictures of a mismatch and their difference as PNG files named
+// from stem and the methods, and the line that names them.
+void writeMismatchImages(const std::string& stem, const Reference (&pictures)[2], int width, int height,
+                         std::ostream& findings)
+{
+    const std::string first = stem + "-" + pictures[0].methodName + ".png";
+    const std::string second = stem + "-" + pictures[1].methodName + ".png";
+    const std::string differenceFile
+        = stem + "-" + pictures[0].methodName + "-vs-" + pictures[1].methodName + "-difference.png";
+    std::string error;
+    const bool written
+        = writePng(first, width, height, pictures[0].rgba, error)
+          && writePng(second, width, height, pictures[1].rgba, error)
+          && writePng(differenceFile, width, height, differenceImage(pictures[0].rgba, pictures[1].rgba, 4), error);
+    if (written)
+        findings << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
+    else
+        findings << "  images not written: " << error << "\n";
+}
+
 // Which methods of a test are compared with each other: every caching
 // method, or test 1's two paths that draw the whole cube.
 bool compared(const BenchCombination& c)
@@ -463,22 +483,10 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             ++summary.mismatches;
             const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-"
                                      + fileNamePart(c.settingsName.empty() ? "cube" : c.settingsName);
-            const std::string first = stem + "-" + found->second.methodName + ".png";
-            const std::string second = stem + "-" + c.methodName + ".png";
-            const std::string differenceFile
-                = stem + "-" + found->second.methodName + "-vs-" + c.methodName + "-difference.png";
-            std::string error;
-            const bool written
-                = writePng(first, width, height, found->second.rgba, error)
-                  && writePng(second, width, height, frame, error)
-                  && writePng(differenceFile, width, height, differenceImage(found->second.rgba, frame, 4), error);
             findings << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
                      << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
                      << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
-            if (written)
-                findings << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
-            else
-                findings << "  images not written: " << error << "\n";
+            writeMismatchImages(stem, {found->second, {c.methodName, frame}}, width, height, findings);
         }
         closeScene(s);
         ErrorTally closing;
