@@ -117,6 +117,12 @@ struct SceneInWindow {
 SceneInWindow createScene(int test, int width, int height, const BenchOptions& options)
 {
     SceneInWindow s;
+    // Each scene starts from the state the context had before the first, as
+    // in velmora, where it has the context to itself: the large scenes
+    // leave the lighting group, texturing and culling enabled, which lit the
+    // next scene's cube.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     const std::string model = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
     s.scene.reset(testFactory(test, width, height, true, options.texturesDirectory, defaultTextureFileName,
                               options.modelsDirectory, model, ""));
@@ -131,6 +137,8 @@ void closeScene(SceneInWindow& s)
     s.scene->frameFinished = nullptr;
     s.scene->closeFunc();
     s.scene.reset();
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void press(TestInterface& scene, const BenchKey& key)
