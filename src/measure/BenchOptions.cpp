@@ -176,6 +176,17 @@ const OptionRow optionRows[] = {
          o.mode = BenchMode::Validate;
          return std::nullopt;
      }},
+    {"--seed", nullptr, 1, "N",
+     "the seed of --validate's random walk over the keys, to repeat a run (default: from the clock, printed)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         int seed = 0;
+         if (std::optional<std::string> error = countOption("--seed", 0, v[0], seed))
+             return error;
+         o.seed = seed;
+         return std::nullopt;
+     }},
+    {"--walk", nullptr, 1, "N", "keys in --validate's random walk of each scene, at least 0 (default @walk)",
+     [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--walk", 0, v[0], o.walkLength); }},
     {"--output-dir", nullptr, 1, "DIR", "where --validate writes the images of a mismatch (default @outputdir)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.outputDirectory = v[0];
@@ -318,6 +329,7 @@ std::string benchUsageText(const std::string& programName)
         replaceAll(description, "@frames", std::to_string(defaults.measuredFrames));
         replaceAll(description, "@repeats", std::to_string(defaults.repeats));
         replaceAll(description, "@outputdir", defaults.outputDirectory);
+        replaceAll(description, "@walk", std::to_string(defaults.walkLength));
         const std::size_t column = 26;
         out << "  " << left;
         if (left.size() + 2 < column)
