@@ -100,13 +100,16 @@ const OptionRow optionRows[] = {
      }},
     {"--test", nullptr, 1, "LIST", "the tests to run, comma-separated numbers from 1 to 3 (default @tests)",
      applyTests},
-    {"--filter", nullptr, 1, "TEXT", "only combinations whose name contains TEXT, ignoring case (default: all)",
+    {"--filter", nullptr, 1, "TEXT",
+     "only combinations, and --validate's key runs (like 'USE_VBOS / keys walk'), whose name contains TEXT, ignoring "
+     "case (default: all)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.filter = v[0];
          return std::nullopt;
      }},
     {"--skip", nullptr, 1, "TEXT",
-     "leave out combinations whose name contains TEXT, ignoring case; may be given more than once (default: none)",
+     "leave out combinations and key runs whose name contains TEXT, ignoring case; may be given more than once "
+     "(default: none)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.skips.push_back(v[0]);
          return std::nullopt;
@@ -122,7 +125,8 @@ const OptionRow optionRows[] = {
     {"--repeats", nullptr, 1, "N", "runs of the whole sweep, interleaved, at least 1 (default @repeats)",
      [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--repeats", 1, v[0], o.repeats); }},
     {"--lod", nullptr, 0, "",
-     "also the combinations with LOD (tessellation) on; a software driver takes seconds to minutes per such frame",
+     "also the combinations with LOD (tessellation) on, and the keys with LOD on; a software driver takes seconds "
+     "to minutes per such frame",
      [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
          o.lod = true;
          return std::nullopt;
@@ -171,7 +175,8 @@ const OptionRow optionRows[] = {
          return std::nullopt;
      }},
     {"--validate", nullptr, 0, "",
-     "instead of measuring, render one still frame per combination and compare the caching methods pixel by pixel",
+     "instead of measuring, render one still frame per combination and compare the caching methods pixel by "
+     "pixel; then press each scene's keys under every method and compare the frame after each key",
      [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
          o.mode = BenchMode::Validate;
          return std::nullopt;
