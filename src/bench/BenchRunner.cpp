@@ -710,9 +710,12 @@ private:
                             << " pixels differ";
             const std::vector<std::uint8_t> differs = frame;
             // A rebuild tells a state the list or buffers kept from the key's
-            // own fault, and lets the next key be judged on its own.
+            // own fault, and lets the next key be judged on its own. Motion
+            // blur keeps the frames before the rebuild.
             differing = true;
-            if (s.composition != nullptr) {
+            if (s.composition != nullptr && s.scene->useMotionBlurForScene) {
+                output.findings << "; under motion blur, not rebuilt";
+            } else if (s.composition != nullptr) {
                 s.composition->settings.rebuildGeometry = true;
                 drawTwice();
                 reportErrors(stepText + " under " + method.name + ", rebuilt");
