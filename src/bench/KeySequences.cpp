@@ -89,7 +89,8 @@ void addTableSequence(const char* name, const KeyPlanScene& scene, SceneState st
 }
 
 // Each step draws until a key acts and keeps clear of the states left out;
-// a bounded number of draws, so that a walk always ends.
+// a bounded number of draws, so that a walk always ends. No scene: the
+// cube, whose keys all act.
 void addWalk(const KeyPlanScene* scene, SceneState state, std::vector<BenchKey> setup,
              const std::vector<BenchKey>& pool, const BenchOptions& options, std::uint32_t seed, KeyPlan& plan)
 {
