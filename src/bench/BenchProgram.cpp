@@ -137,14 +137,27 @@ int sweep(const BenchOptions& options, int width, int height)
     return status;
 }
 
+// A part --filter and --skip left empty neither passes nor fails; the run
+// fails when both are empty.
+const char* verdict(bool clean, int compared)
+{
+    return !clean ? "FAILED" : compared > 0 ? "passed" : "nothing chosen";
+}
+
 int validate(const BenchOptions& options, int width, int height)
 {
     SceneOutput sceneOutput;
     const ValidationSummary summary = runValidation(options, width, height, std::cout, std::cerr, sceneOutput);
+    const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0;
     std::cout << "Validation on " << glText(GL_RENDERER) << " (" << glText(GL_VERSION) << "): " << summary.combinations
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches, "
-              << summary.glErrors << " with OpenGL errors: " << (summary.passed() ? "passed" : "FAILED") << std::endl;
-    return summary.passed() ? 0 : 1;
+              << summary.glErrors << " with OpenGL errors: " << verdict(stillClean, summary.combinations) << std::endl;
+    const KeyValidationSummary keys = runKeyValidation(options, width, height, std::cout, std::cerr, sceneOutput);
+    const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0;
+    std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
+              << " comparisons, " << keys.mismatches << " mismatches, " << keys.glErrors
+              << " with OpenGL errors: " << verdict(keysClean, keys.steps) << std::endl;
+    return stillClean && keysClean && summary.combinations + keys.steps > 0 ? 0 : 1;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "bench/BenchRunner.h"
 
+#include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
 #include "measure/ImageDifference.h"
 #include "platform/DefaultFileNames.h"
@@ -11,7 +12,9 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -117,6 +120,12 @@ struct SceneInWindow {
 SceneInWindow createScene(int test, int width, int height, const BenchOptions& options)
 {
     SceneInWindow s;
+    // Each scene starts from the state the context had before the first, as
+    // in velmora, where it has the context to itself: the large scenes
+    // leave the lighting group, texturing and culling enabled, which lit the
+    // next scene's cube.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     const std::string model = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
     s.scene.reset(testFactory(test, width, height, true, options.texturesDirectory, defaultTextureFileName,
                               options.modelsDirectory, model, ""));
@@ -131,6 +140,8 @@ void closeScene(SceneInWindow& s)
     s.scene->frameFinished = nullptr;
     s.scene->closeFunc();
     s.scene.reset();
+    glPopClientAttrib();
+    glPopAttrib();
 }
 
 void press(TestInterface& scene, const BenchKey& key)
@@ -380,6 +391,26 @@ struct Reference {
     std::vector<std::uint8_t> rgba;
 };
 
+// The two pictures of a mismatch and their difference as PNG files named
+// from stem and the methods, and the line that names them.
+void writeMismatchImages(const std::string& stem, const Reference (&pictures)[2], int width, int height,
+                         std::ostream& findings)
+{
+    const std::string first = stem + "-" + pictures[0].methodName + ".png";
+    const std::string second = stem + "-" + pictures[1].methodName + ".png";
+    const std::string differenceFile
+        = stem + "-" + pictures[0].methodName + "-vs-" + pictures[1].methodName + "-difference.png";
+    std::string error;
+    const bool written
+        = writePng(first, width, height, pictures[0].rgba, error)
+          && writePng(second, width, height, pictures[1].rgba, error)
+          && writePng(differenceFile, width, height, differenceImage(pictures[0].rgba, pictures[1].rgba, 4), error);
+    if (written)
+        findings << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
+    else
+        findings << "  images not written: " << error << "\n";
+}
+
 // Which methods of a test are compared with each other: every caching
 // method, or test 1's two paths that draw the whole cube.
 bool compared(const BenchCombination& c)
@@ -463,22 +494,10 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             ++summary.mismatches;
             const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-"
                                      + fileNamePart(c.settingsName.empty() ? "cube" : c.settingsName);
-            const std::string first = stem + "-" + found->second.methodName + ".png";
-            const std::string second = stem + "-" + c.methodName + ".png";
-            const std::string differenceFile
-                = stem + "-" + found->second.methodName + "-vs-" + c.methodName + "-difference.png";
-            std::string error;
-            const bool written
-                = writePng(first, width, height, found->second.rgba, error)
-                  && writePng(second, width, height, frame, error)
-                  && writePng(differenceFile, width, height, differenceImage(found->second.rgba, frame, 4), error);
             findings << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
                      << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
                      << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
-            if (written)
-                findings << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
-            else
-                findings << "  images not written: " << error << "\n";
+            writeMismatchImages(stem, {found->second, {c.methodName, frame}}, width, height, findings);
         }
         closeScene(s);
         ErrorTally closing;
@@ -487,6 +506,281 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             ++summary.glErrors;
             findings << "ERROR test " << test << " at close: " << closing.first << "\n";
         }
+    }
+    endProgress(progress);
+    stopListening();
+    return summary;
+}
+
+namespace {
+
+struct KeyMethod {
+    int key; // the special key that selects it
+    std::string name;
+};
+
+// The methods a key sequence runs under: those the validation compares.
+std::vector<KeyMethod> keyMethods(int test)
+{
+    if (test == 1)
+        return {{GLUT_KEY_F1, vboTestPathNames[DRAW_ARRAYS]}, {GLUT_KEY_F2, vboTestPathNames[DRAW_ELEMENTS]}};
+    std::vector<KeyMethod> methods;
+    for (int method = USE_NO_CACHING_METHOD_1; method <= USE_VBOS; ++method)
+        methods.push_back({GLUT_KEY_F1 + method, cachingMethodNames[method]});
+    return methods;
+}
+
+// What --filter and --skip see: "USE_VBOS / keys walk".
+std::string keyRunName(const KeyMethod& method, const KeySequence& sequence)
+{
+    return method.name + " / keys " + sequence.name;
+}
+
+// Small enough for --seed to take back.
+std::uint32_t seedFromClock()
+{
+    const auto ticks = std::chrono::system_clock::now().time_since_epoch().count();
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ticks) % 2147483648u);
+}
+
+// The keys as typed, runs of one key shortened: "F10 n*29 F7 v a".
+std::string keysText(const std::vector<BenchKey>& keys)
+{
+    std::string text;
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t run = 1;
+        while (i + run < keys.size() && keys[i + run].special == keys[i].special && keys[i + run].code == keys[i].code)
+            ++run;
+        text += (text.empty() ? "" : " ") + keyName(keys[i]);
+        if (run >= 3)
+            text += "*" + std::to_string(run);
+        else if (run == 2)
+            text += " " + keyName(keys[i]);
+        i += run;
+    }
+    return text;
+}
+
+std::string leftOutText(const KeyPlan& plan)
+{
+    std::string text = "left out " + std::to_string(plan.leftOutForLines)
+                       + " keys that would draw lines after a geometry or tessellation stage (an llvmpipe fault), "
+                       + std::to_string(plan.leftOutRefused) + " the scene refuses there";
+    if (plan.leftOutForExplosion > 0)
+        text += ", " + std::to_string(plan.leftOutForExplosion) + " that explode the shapes at random";
+    if (plan.leftOutWithoutLod > 0)
+        text += ", " + std::to_string(plan.leftOutWithoutLod) + " that turn LOD on (no --lod)";
+    return text;
+}
+
+bool chosen(const std::string& name, const BenchOptions& options)
+{
+    return matchesFilter(name, options.filter) && !skipped(name, options);
+}
+
+// Where a key validation's output goes.
+struct KeyRunOutput {
+    CapturedOutput& captured;
+    SceneOutput& sceneOutput;
+    std::ostream& findings;
+    std::ostream& progress;
+};
+
+// The key sequences of one test: each run under every chosen method in a
+// scene of its own, the frame after each key compared with the first
+// method's.
+class KeySequenceRun {
+public:
+    KeySequenceRun(int test, int width, int height, const BenchOptions& options, const BenchHooks& hooks,
+                   const KeyRunOutput& output, KeyValidationSummary& summary)
+        : test(test)
+        , width(width)
+        , height(height)
+        , options(options)
+        , hooks(hooks)
+        , output(output)
+        , summary(summary)
+    {
+    }
+
+    // From a scene as the validation prepares it.
+    KeyPlan plan()
+    {
+        openScene();
+        const KeyPlan plan
+            = s.composition == nullptr
+                  ? planCubeKeys(options, summary.seed)
+                  : planSceneKeys({s.composition->kind, s.composition->capabilities, *s.scene, s.composition->settings},
+                                  options, summary.seed);
+        closeScene(s);
+        reportErrors("at the start");
+        return plan;
+    }
+
+    void run(const KeySequence& sequence, const std::vector<KeyMethod>& methods)
+    {
+        std::vector<std::vector<std::uint8_t>> reference;
+        for (const KeyMethod& method : methods)
+            runUnder(sequence, method, methods.front().name, reference);
+    }
+
+private:
+    void openScene()
+    {
+        s = createScene(test, width, height, options);
+        s.scene->frameFinished = [this] {
+            if (wanted)
+                frame = readFrame(width, height);
+        };
+        prepareScene(s, true, options);
+    }
+
+    // The second frame: rebuilds and one-off passes are behind it.
+    void drawTwice()
+    {
+        wanted = false;
+        s.scene->renderScene();
+        wanted = true;
+        s.scene->renderScene();
+        wanted = false;
+        glutMainLoopEvent();
+    }
+
+    void reportErrors(const std::string& where)
+    {
+        ErrorTally tally;
+        collectErrors(output.captured, output.sceneOutput, tally);
+        if (tally.glErrors == 0 && tally.debugMessages == 0)
+            return;
+        ++summary.glErrors;
+        output.findings << "ERROR test " << test << " " << where << ": " << tally.glErrors << " OpenGL errors, "
+                        << tally.debugMessages << " debug messages: " << tally.first << "\n";
+    }
+
+    // An empty reference is filled by this method's frames.
+    void runUnder(const KeySequence& sequence, const KeyMethod& method, const std::string& referenceName,
+                  std::vector<std::vector<std::uint8_t>>& reference)
+    {
+        const bool first = reference.empty();
+        const std::string where = "keys " + sequence.name;
+        openScene();
+        press(*s.scene, {true, method.key});
+        for (const BenchKey& key : sequence.setup)
+            press(*s.scene, key);
+        drawTwice(); // the method's list or buffers are built
+        reportErrors(where + ", before the first key, under " + method.name);
+        // A difference goes on while the scene keeps what made it; only its
+        // start is shown.
+        bool differing = false;
+        int later = 0;
+        for (std::size_t step = 0; step < sequence.steps.size(); ++step) {
+            const BenchKey& key = sequence.steps[step];
+            const std::string stepText = where + ", step " + std::to_string(step + 1) + " '" + keyName(key) + "'";
+            showProgress(output.progress, "validate test " + std::to_string(test) + " " + where + " under "
+                                              + method.name + ": " + std::to_string(step + 1) + "/"
+                                              + std::to_string(sequence.steps.size()));
+            press(*s.scene, key);
+            drawTwice();
+            reportErrors(stepText + " under " + method.name);
+            if (hooks.alterKeyStepFrame)
+                hooks.alterKeyStepFrame({test, sequence.name, static_cast<int>(step + 1), method.name}, frame);
+            if (first) {
+                ++summary.steps;
+                reference.push_back(frame);
+                continue;
+            }
+            ++summary.comparisons;
+            const ImageDifference difference = compareImages(reference[step], frame, width, height, 4);
+            if (difference.differingPixels == 0) {
+                differing = false;
+                continue;
+            }
+            ++summary.mismatches;
+            if (differing) {
+                ++later;
+                continue;
+            }
+            std::vector<BenchKey> before = sequence.setup;
+            before.insert(before.end(), sequence.steps.begin(),
+                          sequence.steps.begin() + static_cast<std::ptrdiff_t>(step));
+            output.findings << "MISMATCH test " << test << " " << stepText << " after "
+                            << (before.empty() ? "no keys" : keysText(before)) << ": " << method.name
+                            << " differs from " << referenceName << ", largest channel difference "
+                            << difference.maxChannelDifference << ", " << difference.differingPixels
+                            << " pixels differ";
+            const std::vector<std::uint8_t> differs = frame;
+            // A rebuild tells a state the list or buffers kept from the key's
+            // own fault, and lets the next key be judged on its own. Motion
+            // blur keeps the frames before the rebuild.
+            differing = true;
+            if (s.composition != nullptr && s.scene->useMotionBlurForScene) {
+                output.findings << "; under motion blur, not rebuilt";
+            } else if (s.composition != nullptr) {
+                s.composition->settings.rebuildGeometry = true;
+                drawTwice();
+                reportErrors(stepText + " under " + method.name + ", rebuilt");
+                differing = compareImages(reference[step], frame, width, height, 4).differingPixels > 0;
+                output.findings << (differing ? "; rebuilt, it still differs" : "; rebuilt, it draws the same");
+            }
+            output.findings << "\n";
+            const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-keys-"
+                                     + fileNamePart(sequence.name) + "-step" + std::to_string(step + 1);
+            writeMismatchImages(stem, {{referenceName, reference[step]}, {method.name, differs}}, width, height,
+                                output.findings);
+        }
+        if (later > 0)
+            output.findings << "  " << method.name << " still differs at " << later
+                            << " later steps of this sequence (not shown)\n";
+        closeScene(s);
+        reportErrors(where + ", at close, under " + method.name);
+    }
+
+    const int test;
+    const int width;
+    const int height;
+    const BenchOptions& options;
+    const BenchHooks& hooks;
+    const KeyRunOutput output;
+    KeyValidationSummary& summary;
+    SceneInWindow s;
+    std::vector<std::uint8_t> frame;
+    bool wanted = false;
+};
+
+} // namespace
+
+KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
+                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks)
+{
+    KeyValidationSummary summary;
+    summary.seed = options.seed ? static_cast<std::uint32_t>(*options.seed) : seedFromClock();
+    listenToDebugMessages();
+    CapturedOutput captured;
+    std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
+    findings << "Key validation with seed " << summary.seed << " (--seed " << summary.seed << " repeats its walk)\n";
+    for (int test : options.tests) {
+        KeySequenceRun run(test, width, height, options, hooks, {captured, sceneOutput, findings, progress}, summary);
+        const KeyPlan plan = run.plan();
+        // Each sequence under the methods --filter and --skip leave, when
+        // there are two to compare.
+        std::vector<std::pair<const KeySequence*, std::vector<KeyMethod>>> chosenRuns;
+        int steps = 0;
+        std::size_t methodCount = 0;
+        for (const KeySequence& sequence : plan.sequences) {
+            std::vector<KeyMethod> methods;
+            for (const KeyMethod& method : keyMethods(test))
+                if (chosen(keyRunName(method, sequence), options))
+                    methods.push_back(method);
+            if (methods.size() < 2)
+                continue;
+            steps += static_cast<int>(sequence.steps.size());
+            methodCount = std::max(methodCount, methods.size());
+            chosenRuns.emplace_back(&sequence, std::move(methods));
+        }
+        findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size() << " sequences under "
+                 << methodCount << " methods; " << leftOutText(plan) << "\n";
+        for (const auto& [sequence, methods] : chosenRuns)
+            run.run(*sequence, methods);
     }
     endProgress(progress);
     stopListening();

@@ -20,10 +20,20 @@ struct SceneOutput {
     std::string text;
 };
 
+// A frame of the key validation: after step (from 1) of a sequence.
+struct KeyStepFrame {
+    int test = 0;
+    std::string sequence;
+    int step = 0;
+    std::string methodName;
+};
+
 struct BenchHooks {
     // Test seam: changes the read-back frame of a combination before the
     // validation compares it.
     std::function<void(const BenchCombination&, std::vector<std::uint8_t>& rgba)> alterValidationFrame;
+    // The same for the frames of the key validation.
+    std::function<void(const KeyStepFrame&, std::vector<std::uint8_t>& rgba)> alterKeyStepFrame;
 };
 
 // Runs options.repeats interleaved sweeps of options.tests in a window of
@@ -45,6 +55,24 @@ struct ValidationSummary {
 // images of a mismatch to options.outputDirectory.
 ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {});
+
+struct KeyValidationSummary {
+    std::uint32_t seed = 0;
+    // Key steps, each drawn under every chosen method of its test.
+    int steps = 0;
+    int comparisons = 0;
+    int mismatches = 0;
+    int glErrors = 0;
+};
+
+// The validation after state changes: for each scene the key sequences of
+// planSceneKeys (planCubeKeys for test 1), each pressed under every method
+// in a scene of its own whose list or buffers are already built, with the
+// frame after each key compared with the first method's. --filter and
+// --skip choose among runs named like "USE_VBOS / keys walk". The seed is
+// options.seed, or one from the clock; it is printed to out first.
+KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
+                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {});
 
 // Counts the lines a scene printed about OpenGL errors, and returns the
 // first of them in first (unchanged when there is none).

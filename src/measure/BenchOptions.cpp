@@ -100,13 +100,16 @@ const OptionRow optionRows[] = {
      }},
     {"--test", nullptr, 1, "LIST", "the tests to run, comma-separated numbers from 1 to 3 (default @tests)",
      applyTests},
-    {"--filter", nullptr, 1, "TEXT", "only combinations whose name contains TEXT, ignoring case (default: all)",
+    {"--filter", nullptr, 1, "TEXT",
+     "only combinations, and --validate's key runs (like 'USE_VBOS / keys walk'), whose name contains TEXT, ignoring "
+     "case (default: all)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.filter = v[0];
          return std::nullopt;
      }},
     {"--skip", nullptr, 1, "TEXT",
-     "leave out combinations whose name contains TEXT, ignoring case; may be given more than once (default: none)",
+     "leave out combinations and key runs whose name contains TEXT, ignoring case; may be given more than once "
+     "(default: none)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.skips.push_back(v[0]);
          return std::nullopt;
@@ -122,7 +125,8 @@ const OptionRow optionRows[] = {
     {"--repeats", nullptr, 1, "N", "runs of the whole sweep, interleaved, at least 1 (default @repeats)",
      [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--repeats", 1, v[0], o.repeats); }},
     {"--lod", nullptr, 0, "",
-     "also the combinations with LOD (tessellation) on; a software driver takes seconds to minutes per such frame",
+     "also the combinations with LOD (tessellation) on, and the keys with LOD on; a software driver takes seconds "
+     "to minutes per such frame",
      [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
          o.lod = true;
          return std::nullopt;
@@ -171,11 +175,23 @@ const OptionRow optionRows[] = {
          return std::nullopt;
      }},
     {"--validate", nullptr, 0, "",
-     "instead of measuring, render one still frame per combination and compare the caching methods pixel by pixel",
+     "instead of measuring, render one still frame per combination and compare the caching methods pixel by "
+     "pixel; then press each scene's keys under every method and compare the frame after each key",
      [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
          o.mode = BenchMode::Validate;
          return std::nullopt;
      }},
+    {"--seed", nullptr, 1, "N",
+     "the seed of --validate's random walk over the keys, to repeat a run (default: from the clock, printed)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         int seed = 0;
+         if (std::optional<std::string> error = countOption("--seed", 0, v[0], seed))
+             return error;
+         o.seed = seed;
+         return std::nullopt;
+     }},
+    {"--walk", nullptr, 1, "N", "keys in --validate's random walk of each scene, at least 0 (default @walk)",
+     [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--walk", 0, v[0], o.walkLength); }},
     {"--output-dir", nullptr, 1, "DIR", "where --validate writes the images of a mismatch (default @outputdir)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.outputDirectory = v[0];
@@ -318,6 +334,7 @@ std::string benchUsageText(const std::string& programName)
         replaceAll(description, "@frames", std::to_string(defaults.measuredFrames));
         replaceAll(description, "@repeats", std::to_string(defaults.repeats));
         replaceAll(description, "@outputdir", defaults.outputDirectory);
+        replaceAll(description, "@walk", std::to_string(defaults.walkLength));
         const std::size_t column = 26;
         out << "  " << left;
         if (left.size() + 2 < column)

@@ -46,6 +46,11 @@ struct BenchOptions {
     std::string jsonFile;
     std::string csvFile;
     std::string plotFile;
+    // --seed N (0 .. 2147483647): the seed of --validate's random walk over
+    // the keys; unset, the validation takes one from the clock and prints it.
+    std::optional<int> seed;
+    // --walk N (N >= 0): the keys of that walk in each scene.
+    int walkLength = 24;
     // --output-dir DIR: where --validate writes the images of a mismatch.
     std::string outputDirectory = ".";
     // --compare OLD.json NEW.json

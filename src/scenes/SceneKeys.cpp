@@ -440,6 +440,19 @@ KeyOutcome applySpecialKey(SceneKind kind, const SceneCapabilities& capabilities
     return applyRow(specialKeyRows, glutSpecialKey, kind, capabilities, view, settings);
 }
 
+std::vector<SceneKeyRow> sceneKeyRows(SceneKind kind)
+{
+    std::vector<SceneKeyRow> rows;
+    const auto add = [&](const auto& table, bool special) {
+        for (const KeyRow& row : table)
+            if (inScene(row.scenes, kind))
+                rows.push_back({row.key, special, row.label});
+    };
+    add(keyRows, false);
+    add(specialKeyRows, true);
+    return rows;
+}
+
 void writeKeyMessage(std::ostream& out, const KeyOutcome& outcome)
 {
     if (outcome.message)

@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct KeyOutcome {
     // The line to print, without its final end of line (writeKeyMessage adds
@@ -30,6 +31,18 @@ KeyOutcome applyKey(SceneKind kind, const SceneCapabilities& capabilities, ViewS
 // nothing); otherwise as applyKey.
 KeyOutcome applySpecialKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view,
                            SceneSettings& settings, int glutSpecialKey);
+
+// One key of a scene's table, for tools that go through every key.
+struct SceneKeyRow {
+    int key; // lower-case character, or GLUT special-key code
+    bool special; // a GLUT special key (for applySpecialKey)
+    std::string label; // the start of its message
+};
+
+// The keys the scene of this kind answers, ordinary keys first, each in
+// table order; a key appears once. Keys that act only on some drivers or
+// settings are listed all the same.
+std::vector<SceneKeyRow> sceneKeyRows(SceneKind kind);
 
 // Writes the message, if any, followed by an end of line that flushes.
 void writeKeyMessage(std::ostream& out, const KeyOutcome& outcome);

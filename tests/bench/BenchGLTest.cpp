@@ -123,3 +123,99 @@ TEST_F(BenchInWindow, AMethodThatDrawsDifferentlyFailsWithItsImages)
         EXPECT_EQ(firstBytes(file, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << file;
     std::filesystem::remove_all(directory);
 }
+
+namespace {
+
+// 100 pixels of a frame, each red value moved by exactly 100.
+void moveRed(std::vector<std::uint8_t>& rgba)
+{
+    for (std::size_t pixel = 0; pixel < 100; ++pixel) {
+        std::uint8_t& red = rgba[pixel * 4];
+        red = static_cast<std::uint8_t>(red >= 128 ? red - 100 : red + 100);
+    }
+}
+
+} // namespace
+
+// The cube's keys from the defaults (v r b) under both full paths; the
+// second path's frames after r and b are changed. The first difference is
+// shown with its images, the one right after it counted.
+TEST_F(BenchInWindow, AKeyStepThatDrawsDifferentlyFailsWithItsImages)
+{
+    const std::filesystem::path directory
+        = std::filesystem::temp_directory_path() / ("velmora-keys-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    BenchOptions options;
+    options.tests = {1};
+    options.walkLength = 0;
+    options.seed = 1;
+    options.outputDirectory = directory.string();
+    BenchHooks hooks;
+    hooks.alterKeyStepFrame = [](const KeyStepFrame& f, std::vector<std::uint8_t>& rgba) {
+        if (f.methodName == "DRAW_ELEMENTS" && f.step >= 2)
+            moveRed(rgba);
+    };
+    std::ostringstream findings;
+    const KeyValidationSummary summary = runKeyValidation(options, testing_gl::windowSize, testing_gl::windowSize,
+                                                          findings, progress, sceneOutput, hooks);
+    EXPECT_EQ(summary.seed, 1u);
+    EXPECT_EQ(summary.steps, 3);
+    EXPECT_EQ(summary.comparisons, 3);
+    EXPECT_EQ(summary.mismatches, 2);
+    EXPECT_EQ(summary.glErrors, 0) << findings.str();
+    const std::string text = findings.str();
+    EXPECT_EQ(text.rfind("Key validation with seed 1 (--seed 1 repeats its walk)\n", 0), 0u) << text;
+    EXPECT_NE(text.find("MISMATCH test 1 keys from the defaults, step 2 'r' after v: DRAW_ELEMENTS differs from "
+                        "DRAW_ARRAYS, largest channel difference 100, 100 pixels differ\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("  DRAW_ELEMENTS still differs at 1 later steps of this sequence (not shown)\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("step 3"), std::string::npos) << text;
+    const std::string stem = (directory / "test1-keys-from_the_defaults-step2-").string();
+    for (const std::string& file :
+         {stem + "DRAW_ARRAYS.png", stem + "DRAW_ELEMENTS.png", stem + "DRAW_ARRAYS-vs-DRAW_ELEMENTS-difference.png"})
+        EXPECT_EQ(firstBytes(file, 8), std::string("\x89PNG\r\n\x1a\n", 8)) << file;
+    std::filesystem::remove_all(directory);
+}
+
+// A short walk over the superquadrics' keys under the first method and
+// buffer objects, chosen with --filter and --skip. The frame after the third
+// key is changed; the scene rebuilt draws the first method's picture again,
+// and the keys after it match.
+TEST_F(BenchInWindow, AKeyStepThatARebuildSetsRightIsSaidSo)
+{
+    const std::filesystem::path directory
+        = std::filesystem::temp_directory_path() / ("velmora-keys-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    BenchOptions options;
+    options.tests = {2};
+    options.slices = 8;
+    options.walkLength = 6;
+    options.seed = 7;
+    options.filter = "keys walk";
+    options.skips = {"USE_NO_CACHING_METHOD_2", "USE_VERTEX_ARRAYS", "USE_DISPLAY_LISTS"};
+    options.outputDirectory = directory.string();
+    BenchHooks hooks;
+    hooks.alterKeyStepFrame = [](const KeyStepFrame& f, std::vector<std::uint8_t>& rgba) {
+        if (f.methodName == "USE_VBOS" && f.step == 3)
+            moveRed(rgba);
+    };
+    std::ostringstream findings;
+    const KeyValidationSummary summary = runKeyValidation(options, testing_gl::windowSize, testing_gl::windowSize,
+                                                          findings, progress, sceneOutput, hooks);
+    EXPECT_EQ(summary.steps, 6);
+    EXPECT_EQ(summary.comparisons, 6);
+    EXPECT_EQ(summary.mismatches, 1) << findings.str();
+    EXPECT_EQ(summary.glErrors, 0) << findings.str();
+    const std::string text = findings.str();
+    const std::size_t line = text.find("MISMATCH test 2 keys walk, step 3 '");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find(": USE_VBOS differs from USE_NO_CACHING_METHOD_1, largest channel difference 100, 100 pixels "
+                        "differ; rebuilt, it draws the same\n",
+                        line),
+              std::string::npos)
+        << text;
+    std::filesystem::remove_all(directory);
+}

@@ -143,23 +143,36 @@ TEST_F(BenchProgram, UsageErrorsAndHelp)
 }
 
 // Every combination of every test, LOD included: each method must draw
-// what the others draw, without an OpenGL error. Small geometry, a small
-// window and tessellation level 1, so that a software driver finishes in
-// seconds. Registered at every driver level.
+// what the others draw, without an OpenGL error. Then the key validation:
+// each scene's keys, again with LOD on, and a walk, pressed under every
+// method, the frames after each key compared; a fixed seed, so that the
+// walk repeats. Small geometry, a small window and tessellation level 1,
+// so that a software driver finishes in seconds. Registered at every driver
+// level.
 //
 // Left out: the cartoon models' outline drawn through a geometry or
 // tessellation stage. On llvmpipe (Mesa 22.3) unfilled polygons after those
 // stages come out differently from frame to frame, and spoil that
 // program's later pictures; the validation reports it as a mismatch of
-// every method.
+// every method. The key sequences stay out of such states by themselves.
 TEST_F(BenchProgram, FullValidationPasses)
 {
     const std::string llvmpipeFaults = "--skip 'TOON / PASS_THRU' --skip 'TOON / CREATE_NORMAL_GEOMETRY' "
                                        "--skip 'TOON / NO_USE / LOD on' --skip 'GOOCH / PASS_THRU' "
                                        "--skip 'GOOCH / CREATE_NORMAL_GEOMETRY' --skip 'GOOCH / NO_USE / LOD on' ";
     const ProgramResult run = bench("--validate --lod --tessellation-level 1 --slices 8 --model colored_sphere.ply "
-                                    "--size 128x128 "
+                                    "--size 128x128 --seed 1 "
                                     + llvmpipeFaults + "--output-dir '" + directory.string() + "'");
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find(": passed\n"), std::string::npos) << run.out;
+    // The summary line of each part, which must have compared something.
+    const auto summary = [&](const std::string& start) {
+        const std::size_t at = run.out.find(start);
+        return at == std::string::npos ? std::string() : run.out.substr(at, run.out.find('\n', at) - at);
+    };
+    const std::string combinations = summary("Validation on ");
+    const std::string keys = summary("Key validation with seed 1: ");
+    EXPECT_NE(combinations.find(" with OpenGL errors: passed"), std::string::npos) << run.out;
+    EXPECT_EQ(combinations.find(": 0 combinations"), std::string::npos) << run.out;
+    EXPECT_NE(keys.find(" with OpenGL errors: passed"), std::string::npos) << run.out;
+    EXPECT_EQ(keys.find(": 0 key steps"), std::string::npos) << run.out;
 }

@@ -20,8 +20,9 @@ std::string describe(const BenchOptions& o)
     out << ", warmup " << o.warmupFrames << ", frames " << o.measuredFrames << ", repeats " << o.repeats << ", lod "
         << o.lod << ", level " << o.tessellationLevel << ", slices " << o.slices << ", model '" << o.modelFileName
         << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
-        << "', plot '" << o.plotFile << "', output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '"
-        << o.compareNew << "'";
+        << "', plot '" << o.plotFile << "', seed " << (o.seed ? std::to_string(*o.seed) : "unset") << ", walk "
+        << o.walkLength << ", output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '" << o.compareNew
+        << "'";
     return out.str();
 }
 
@@ -34,7 +35,7 @@ TEST(BenchOptions, DefaultsWithNoArguments)
     EXPECT_EQ("mode 0, tests 1 2 3, filter '', skips, warmup 1, frames 3, repeats 3, lod 0, level 0, slices 0, model "
               "'', size "
               "0x0, json "
-              "'', csv '', plot '', "
+              "'', csv '', plot '', seed unset, walk 24, "
               "output '.', compare '' ''",
               describe(outcome.options));
 }
@@ -100,6 +101,17 @@ TEST(BenchOptions, GoodArguments)
              o.mode = BenchMode::Validate;
              o.outputDirectory = "/tmp/x";
          }},
+        {{"--validate", "--seed", "2147483647", "--walk=0"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Validate;
+             o.seed = 2147483647;
+             o.walkLength = 0;
+         }},
+        {{"--seed=0", "--walk", "60"},
+         [](BenchOptions& o) {
+             o.seed = 0;
+             o.walkLength = 60;
+         }},
         {{"--compare", "old.json", "new.json"},
          [](BenchOptions& o) {
              o.mode = BenchMode::Compare;
@@ -147,6 +159,10 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--frames", "99999999999"}, "--frames needs a whole number of at least 1, not '99999999999'"},
         {{"--warmup", "-1"}, "--warmup needs a whole number of at least 0, not '-1'"},
         {{"--repeats=0"}, "--repeats needs a whole number of at least 1, not '0'"},
+        {{"--seed", "-1"}, "--seed needs a whole number of at least 0, not '-1'"},
+        {{"--seed", "2147483648"}, "--seed needs a whole number of at least 0, not '2147483648'"},
+        {{"--seed"}, "--seed needs a value, N"},
+        {{"--walk", "x"}, "--walk needs a whole number of at least 0, not 'x'"},
         {{"--frames"}, "--frames needs a value, N"},
         {{"--tessellation-level", "0"}, "--tessellation-level needs a whole number from 1 to 64, not '0'"},
         {{"--tessellation-level=65"}, "--tessellation-level needs a whole number from 1 to 64, not '65'"},
@@ -199,6 +215,8 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--csv FILE", "(default: none)"},
         {"--plot FILE", "(default: none)"},
         {"--validate", ""},
+        {"--seed N", "(default: from the clock, printed)"},
+        {"--walk N", "(default 24)"},
         {"--output-dir DIR", "(default .)"},
         {"--compare OLD NEW", ""},
     };

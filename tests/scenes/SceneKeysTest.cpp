@@ -628,6 +628,61 @@ TEST(SceneKeys, PendingRebuildSurvivesFurtherKeys)
     EXPECT_TRUE(settings.rebuildGeometry);
 }
 
+std::string keyText(const SceneKeyRow& row)
+{
+    if (row.special)
+        return "F" + std::to_string(row.key - GLUT_KEY_F1 + 1);
+    if (row.key == ' ')
+        return "space";
+    if (row.key == 27)
+        return "Esc";
+    return std::string(1, static_cast<char>(row.key));
+}
+
+// The table as each scene has it: every key once, in table order.
+TEST(SceneKeys, RowsListEveryKeyOfTheScene)
+{
+    const struct {
+        const char* name;
+        SceneKind kind;
+        const char* keys;
+    } cases[] = {
+        {"superquadrics", SQ,
+         "v a r b w c g u 1 2 3 4 5 6 7 8 9 0 l d f t s j k [ ] n m space z x o p e Esc "
+         "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12"},
+        {"model", ML,
+         "v a r b w c g u 1 2 3 4 5 6 7 8 9 0 l d f t s j k [ ] n m space e q Esc "
+         "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12"},
+    };
+    for (const auto& c : cases) {
+        std::string keys;
+        for (const SceneKeyRow& row : sceneKeyRows(c.kind))
+            keys += (keys.empty() ? "" : " ") + keyText(row);
+        EXPECT_EQ(c.keys, keys) << c.name;
+    }
+}
+
+// Each row is the key the scene answers: with every feature and LOD on,
+// pressing it prints its label.
+TEST(SceneKeys, RowsAreTheKeysTheSceneAnswers)
+{
+    for (SceneKind kind : {SQ, ML}) {
+        for (const SceneKeyRow& row : sceneKeyRows(kind)) {
+            ViewSettings view;
+            SceneSettings settings = defaultSceneSettings(kind);
+            settings.useLOD = true;
+            const KeyOutcome outcome
+                = row.special ? applySpecialKey(kind, allFeatures(), view, settings, row.key)
+                              : applyKey(kind, allFeatures(), view, settings, static_cast<unsigned char>(row.key));
+            ASSERT_TRUE(outcome.message.has_value()) << keyText(row);
+            EXPECT_EQ(row.label, outcome.message->substr(0, row.label.size())) << keyText(row);
+        }
+    }
+    const std::vector<SceneKeyRow> rows = sceneKeyRows(ML);
+    EXPECT_EQ("Toggle Colored Objects: ", rows[5].label);
+    EXPECT_EQ("Toggle Environment Mapping:", rows[30].label);
+}
+
 TEST(SceneKeys, MessageIsWrittenWithItsEndOfLine)
 {
     std::ostringstream out;
