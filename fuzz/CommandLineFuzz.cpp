@@ -2,6 +2,7 @@
 // after the program name.
 
 #include "FuzzSupport.h"
+#include "scenes/SceneRegistry.h"
 #include "shell/CommandLine.h"
 
 #include <cstddef>
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const StartupOptions options = parseCommandLine(static_cast<int>(arguments.size()), argv.data());
     require(options.currentTest >= 1 && options.currentTest <= 3, "the test number is 1, 2 or 3");
-    require(options.testName == testNames[options.currentTest - 1], "the test name belongs to the test number");
+    require(options.testName == sceneRow(options.currentTest).title, "the test name belongs to the test number");
     // What the program prints or shows from the options.
     const std::string usage = usageText(argv[0]);
     const std::string title = windowTitleFor(options);

@@ -6,12 +6,13 @@
 #include "measure/BenchOptions.h"
 #include "measure/BenchPlot.h"
 #include "measure/BenchReport.h"
+#include "app/WindowPlacement.h"
+#include "gpu/EntryPointCheck.h"
+#include "gpu/ExtensionLoader.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
-#include "gpu/EntryPointCheck.h"
-#include "shell/Application.h"
-#include "shell/CommandLine.h"
-#include "shell/SceneEntryPoints.h"
+#include "scenes/SceneEntryPoints.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -205,7 +206,7 @@ int runVelmoraBench(int argc, char* argv[])
         return 1;
     // The scenes would crash on an entry point the driver lacks, as in velmora.
     for (int test : options.tests)
-        if (const auto missing = missingEntryPointMessage(sceneEntryPoints(test), testNames[test - 1])) {
+        if (const auto missing = missingEntryPointMessage(sceneEntryPoints(test), sceneRow(test).title)) {
             std::cerr << *missing << std::endl;
             return 1;
         }

@@ -6,7 +6,7 @@
 #include "platform/DefaultFileNames.h"
 #include "scenes/FrameComposition.h"
 #include "scenes/VBOTests.h"
-#include "shell/Application.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
 #include <GL/freeglut.h>
@@ -126,9 +126,14 @@ SceneInWindow createScene(int test, int width, int height, const BenchOptions& o
     // next scene's cube.
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    const std::string model = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
-    s.scene.reset(testFactory(test, width, height, true, options.texturesDirectory, defaultTextureFileName,
-                              options.modelsDirectory, model, ""));
+    SceneArguments arguments;
+    arguments.screenWidth = width;
+    arguments.screenHeight = height;
+    arguments.texturesDirectory = options.texturesDirectory;
+    arguments.textureFileName = defaultTextureFileName;
+    arguments.modelsDirectory = options.modelsDirectory;
+    arguments.modelFileName = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
+    s.scene.reset(testFactory(test, arguments));
     s.composition = dynamic_cast<FrameComposition*>(s.scene.get());
     s.vboTests = dynamic_cast<VBOTests*>(s.scene.get());
     s.scene->changeSize(width, height);

@@ -1,19 +1,15 @@
 #include "shell/Application.h"
 
 #include "shell/CommandLine.h"
-#include "shell/SceneEntryPoints.h"
 #include "app/TestInterface.h"
-#include "gpu/DriverLifetime.h"
+#include "app/WindowPlacement.h"
+#include "gpu/ExtensionLoader.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
-#include "scenes/ModelLoaderTests.h"
-#include "scenes/SuperQuadricsTests.h"
-#include "scenes/VBOTests.h"
+#include "scenes/SceneEntryPoints.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
-#if defined(__unix__)
-#include <GL/glxew.h>
-#endif
 #include <GL/freeglut.h>
 
 #include <cstdlib>
@@ -56,34 +52,6 @@ void closeFuncForwarder()
 
 } // namespace
 
-TestInterface* testFactory(int currentTest, int screenWidth, int screenHeight, bool useMultisample,
-                           const std::string& texturesDirectory, const std::string& textureFileName,
-                           const std::string& modelsDirectory, const std::string& modelFileName,
-                           const std::string& modelLoaderDescriptorFileName)
-{
-    if (currentTest == 2)
-        return new SuperQuadricsTests(screenWidth, screenHeight, texturesDirectory, textureFileName, useMultisample);
-    if (currentTest == 3)
-        return new ModelLoaderTests(screenWidth, screenHeight, texturesDirectory, textureFileName, modelsDirectory,
-                                    modelFileName, modelLoaderDescriptorFileName, useMultisample);
-    return new VBOTests(screenWidth, screenHeight, useMultisample);
-}
-
-bool startExtensionLoader()
-{
-    keepDriverMappedForLeakReports();
-    GLenum status = glewInit();
-#if defined(__unix__)
-    if (status == GLEW_OK)
-        status = glxewInit();
-#endif
-    if (status != GLEW_OK) {
-        std::cerr << "Error: " << glewGetErrorString(status) << std::endl;
-        return false;
-    }
-    return true;
-}
-
 int runVelmora(int argc, char* argv[])
 {
     configureHeapForSteadyFrames();
@@ -118,9 +86,16 @@ int runVelmora(int argc, char* argv[])
     if (!data.notice.empty())
         std::cout << data.notice << std::endl;
 
-    currentScene = testFactory(options.currentTest, size.width, size.height, options.multisampling,
-                               data.texturesDirectory, options.textureFileName, data.modelsDirectory,
-                               options.modelFileName, options.modelLoaderDescriptorFileName);
+    SceneArguments arguments;
+    arguments.screenWidth = size.width;
+    arguments.screenHeight = size.height;
+    arguments.useMultisample = options.multisampling;
+    arguments.texturesDirectory = data.texturesDirectory;
+    arguments.textureFileName = options.textureFileName;
+    arguments.modelsDirectory = data.modelsDirectory;
+    arguments.modelFileName = options.modelFileName;
+    arguments.modelLoaderDescriptorFileName = options.modelLoaderDescriptorFileName;
+    currentScene = testFactory(options.currentTest, arguments);
 
     glutKeyboardFunc(keyboardForwarder);
     glutSpecialFunc(specialKeysForwarder);

@@ -1,6 +1,6 @@
 #include "shell/CommandLine.h"
 
-#include <GL/freeglut.h>
+#include "scenes/SceneRegistry.h"
 
 #include <cerrno>
 #include <climits>
@@ -9,7 +9,6 @@
 #include <sstream>
 
 const char* const windowTitleBanner = "Velmora Version 7.0.0.0: ";
-const char* const testNames[3] = {"VBO Tests", "Super Quadrics Tests", "Model Loader Tests"};
 
 int testNumberFromText(const char* text)
 {
@@ -41,7 +40,7 @@ StartupOptions parseCommandLine(int argc, const char* const argv[])
                 return options;
             }
             options.currentTest = testNumberFromText(argv[i + 1]);
-            options.testName = testNames[options.currentTest - 1];
+            options.testName = sceneRow(options.currentTest).title;
         } else if (std::strcmp(argument, "-texture") == 0) {
             if (!hasValue) {
                 options.showUsage = true;
@@ -80,27 +79,6 @@ std::string usageText(const std::string& programName)
     for (const char* line : lines)
         text += line;
     return text;
-}
-
-unsigned displayModeFor(bool multisampling)
-{
-    unsigned mode = GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL;
-    if (multisampling)
-        mode |= GLUT_MULTISAMPLE;
-    return mode;
-}
-
-WindowGeometry windowGeometryFor(int screenWidth, int screenHeight)
-{
-    // 0.8 is taken in single precision and widened, so the sizes truncate
-    // exactly as the original Windows build computed them.
-    const double scale = static_cast<double>(0.8f);
-    WindowGeometry geometry;
-    geometry.width = static_cast<int>(screenWidth * scale);
-    geometry.height = static_cast<int>(screenHeight * scale);
-    geometry.x = (screenWidth - geometry.width) / 2;
-    geometry.y = (screenHeight - geometry.height) / 2;
-    return geometry;
 }
 
 std::string windowTitleFor(const StartupOptions& options)

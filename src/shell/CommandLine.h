@@ -7,7 +7,6 @@
 #include <string>
 
 extern const char* const windowTitleBanner;
-extern const char* const testNames[3]; // tests 1 to 3
 
 struct StartupOptions {
     int currentTest = 3;
@@ -29,20 +28,6 @@ StartupOptions parseCommandLine(int argc, const char* const argv[]);
 int testNumberFromText(const char* text);
 
 std::string usageText(const std::string& programName);
-
-// freeglut display-mode bits: RGBA, double, accum, alpha, depth, stencil,
-// plus multisample when asked for.
-unsigned displayModeFor(bool multisampling);
-
-struct WindowGeometry {
-    int width = 0;
-    int height = 0;
-    int x = 0;
-    int y = 0;
-};
-
-// 80 % of the screen, centred.
-WindowGeometry windowGeometryFor(int screenWidth, int screenHeight);
 
 std::string windowTitleFor(const StartupOptions& options);
 

@@ -5,9 +5,9 @@
 
 #include "scenes/FrameComposition.h"
 #include "scenes/ModelLoaderTests.h"
+#include "scenes/SceneEntryPoints.h"
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
-#include "shell/SceneEntryPoints.h"
 #include "support/CapturedOutput.h"
 #include "support/GLTestContext.h"
 

@@ -1,3 +1,4 @@
+#include "app/WindowPlacement.h"
 #include "shell/CommandLine.h"
 
 #include <GL/freeglut.h>

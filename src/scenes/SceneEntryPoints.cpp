@@ -1,4 +1,4 @@
-#include "shell/SceneEntryPoints.h"
+#include "scenes/SceneEntryPoints.h"
 
 #include <GL/glew.h>
 

@@ -1,0 +1,42 @@
+#pragma once
+// The test scenes, one row each: the number the command line chooses it
+// by, its title, how it is made and the key table it reads. The program,
+// the bench and the tests all find a scene here.
+
+#include "scenes/SceneSettings.h"
+
+#include <optional>
+#include <string>
+
+class TestInterface;
+
+// What a scene is built from: its window and the files it reads.
+struct SceneArguments {
+    int screenWidth = 0;
+    int screenHeight = 0;
+    bool useMultisample = true;
+    std::string texturesDirectory;
+    std::string textureFileName;
+    std::string modelsDirectory;
+    std::string modelFileName;
+    std::string modelLoaderDescriptorFileName;
+};
+
+struct SceneRow {
+    int number;
+    const char* title;
+    TestInterface* (*create)(const SceneArguments& arguments);
+    // The shared key table's scene kind; none for the cube, whose keys are
+    // its own.
+    std::optional<SceneKind> keys;
+};
+
+// Every scene, in the order of their numbers.
+extern const SceneRow sceneRows[3];
+
+// The row of a test number; numbers other than 2 and 3 give test 1.
+const SceneRow& sceneRow(int currentTest);
+
+// Constructs the scene for a test number, as sceneRow chooses it. The
+// caller owns the result; it needs a current context.
+TestInterface* testFactory(int currentTest, const SceneArguments& arguments);
