@@ -1,6 +1,7 @@
 #include "scenes/GeometryCache.h"
 
 #include "gpu/PendingGLError.h"
+#include "scenes/SceneSettings.h"
 
 #include <cstdint>
 
@@ -66,10 +67,12 @@ template <typename T> const T* attribute(const void* array, unsigned attributes,
     return (attributes & which) != 0 ? static_cast<const T*>(array) : nullptr;
 }
 
-template <typename T> void drawImmediateOf(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop)
+template <typename T>
+void drawImmediateOf(const GeometryArrays& arrays, bool byPointer, bool recordingList, const DrawLoop& loop)
 {
     const T* positions = static_cast<const T*>(arrays.positions);
-    loop([&](const DrawRun& run) {
+    loop(
+        [&](const DrawRun& run) {
         const T* colors = attribute<T>(arrays.colors, run.attributes, ColorAttribute);
         const T* normals = attribute<T>(arrays.normals, run.attributes, NormalAttribute);
         const T* texCoords = attribute<T>(arrays.texCoords, run.attributes, TexCoordAttribute);
@@ -88,7 +91,8 @@ template <typename T> void drawImmediateOf(const GeometryArrays& arrays, bool by
             }
             glEnd();
         }
-    });
+        },
+        recordingList);
 }
 
 // One optional client array: where its data is (a pointer, or an offset in
@@ -163,7 +167,8 @@ void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const Clien
             drawPolygons(run, firsts, counts);
         else
             glDrawArrays(run.mode, run.first, run.count);
-    });
+        },
+        false);
 
     if (positions.buffer != 0)
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -202,12 +207,69 @@ bool GeometryCache::refused(std::size_t bytes) const
     return outOfMemory || bytes > uploadLimitForTests;
 }
 
+bool GeometryCache::draw(const CacheRequest& request, const GeometryArrays& arrays, const DrawLoop& loop)
+{
+    switch (request.method) {
+    case USE_NO_CACHING_METHOD_1:
+    case USE_NO_CACHING_METHOD_2:
+        drawImmediate(arrays, request.method != USE_NO_CACHING_METHOD_1, loop);
+        return true;
+    case USE_VERTEX_ARRAYS:
+        drawVertexArrays(arrays, loop);
+        return true;
+    case USE_DISPLAY_LISTS: {
+        const int i = static_cast<int>(request.pass);
+        bool accepted = true;
+        if (!listRefused[i] && (!listCompiled[i] || listContent[i] != request.content))
+            accepted = compileList(request.pass, request.content, arrays, loop);
+        if (listCompiled[i])
+            glCallList(listName(request.pass));
+        return accepted;
+    }
+    default: {
+        bool accepted = true;
+        if (!buffersRefused && !hasBuffers() && arrays.cornerCount > 0)
+            accepted = createBuffers(arrays);
+        if (hasBuffers())
+            drawBufferObjects(arrays, loop);
+        return accepted;
+    }
+    }
+}
+
+bool GeometryCache::build(const CacheRequest& request, const GeometryArrays& arrays, const DrawLoop& loop)
+{
+    if (request.method == USE_DISPLAY_LISTS)
+        return compileList(request.pass, request.content, arrays, loop);
+    if (request.method == USE_VBOS && arrays.cornerCount > 0)
+        return createBuffers(arrays);
+    return true;
+}
+
+void GeometryCache::release()
+{
+    deleteLists();
+    deleteBuffers();
+    listRefused[0] = listRefused[1] = false;
+    buffersRefused = false;
+}
+
+bool GeometryCache::hasList(ListPass pass) const
+{
+    return listCompiled[static_cast<int>(pass)];
+}
+
+bool GeometryCache::hasBuffers() const
+{
+    return positionBuffer != 0;
+}
+
 void GeometryCache::drawImmediate(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop) const
 {
     if (arrays.type == GL_DOUBLE)
-        drawImmediateOf<GLdouble>(arrays, byPointer, loop);
+        drawImmediateOf<GLdouble>(arrays, byPointer, false, loop);
     else
-        drawImmediateOf<GLfloat>(arrays, byPointer, loop);
+        drawImmediateOf<GLfloat>(arrays, byPointer, false, loop);
 }
 
 void GeometryCache::drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop)
@@ -221,20 +283,20 @@ void GeometryCache::drawVertexArrays(const GeometryArrays& arrays, const DrawLoo
                      polygonCounts);
 }
 
+void GeometryCache::drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop)
+{
+    const ClientArray optional[3] = {
+        {GL_TEXTURE_COORD_ARRAY, TexCoordAttribute, nullptr, texCoordBuffer},
+        {GL_NORMAL_ARRAY, NormalAttribute, nullptr, normalBuffer},
+        {GL_COLOR_ARRAY, ColorAttribute, nullptr, colorBuffer},
+    };
+    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, nullptr, positionBuffer}, loop, polygonFirsts,
+                     polygonCounts);
+}
+
 GLuint& GeometryCache::listName(ListPass pass)
 {
     return pass == ListPass::Normal ? displayList : outlineDisplayList;
-}
-
-GLuint GeometryCache::listName(ListPass pass) const
-{
-    return pass == ListPass::Normal ? displayList : outlineDisplayList;
-}
-
-bool GeometryCache::listWanted(ListPass pass, const ListContent& content) const
-{
-    const int i = static_cast<int>(pass);
-    return !listRefused[i] && (!hasList(pass) || listContent[i] != content);
 }
 
 bool GeometryCache::compileList(ListPass pass, const ListContent& content, const GeometryArrays& arrays,
@@ -245,7 +307,10 @@ bool GeometryCache::compileList(ListPass pass, const ListContent& content, const
     if (name == 0)
         name = glGenLists(1);
     glNewList(name, GL_COMPILE);
-    drawImmediate(arrays, true, loop);
+    if (arrays.type == GL_DOUBLE)
+        drawImmediateOf<GLdouble>(arrays, true, true, loop);
+    else
+        drawImmediateOf<GLfloat>(arrays, true, true, loop);
     glEndList();
     listCompiled[i] = !refused(arrayBytes(arrays));
     listRefused[i] = !listCompiled[i];
@@ -253,16 +318,6 @@ bool GeometryCache::compileList(ListPass pass, const ListContent& content, const
     if (listRefused[i])
         glDeleteLists(name, 1);
     return listCompiled[i];
-}
-
-bool GeometryCache::hasList(ListPass pass) const
-{
-    return listCompiled[static_cast<int>(pass)] && glIsList(listName(pass));
-}
-
-void GeometryCache::callList(ListPass pass) const
-{
-    glCallList(listName(pass));
 }
 
 void GeometryCache::deleteLists()
@@ -300,33 +355,6 @@ bool GeometryCache::createBuffers(const GeometryArrays& arrays)
     if (buffersRefused)
         deleteBuffers();
     return !buffersRefused;
-}
-
-bool GeometryCache::buffersWanted() const
-{
-    return !buffersRefused && !hasBuffers();
-}
-
-void GeometryCache::forgetRefusals()
-{
-    listRefused[0] = listRefused[1] = false;
-    buffersRefused = false;
-}
-
-bool GeometryCache::hasBuffers() const
-{
-    return positionBuffer != 0 && glIsBuffer(positionBuffer);
-}
-
-void GeometryCache::drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop)
-{
-    const ClientArray optional[3] = {
-        {GL_TEXTURE_COORD_ARRAY, TexCoordAttribute, nullptr, texCoordBuffer},
-        {GL_NORMAL_ARRAY, NormalAttribute, nullptr, normalBuffer},
-        {GL_COLOR_ARRAY, ColorAttribute, nullptr, colorBuffer},
-    };
-    drawClientArrays(arrays.type, optional, {GL_VERTEX_ARRAY, 0, nullptr, positionBuffer}, loop, polygonFirsts,
-                     polygonCounts);
 }
 
 void GeometryCache::deleteBuffers()

@@ -4,8 +4,10 @@
 // buffer objects. The cache owns the list and buffer names; the scene owns
 // the arrays and supplies its draw loop (matrices, colours, program
 // switches around each draw), so both scenes share one implementation.
-// A compiled list knows what it holds, so that the scene can ask each
-// frame whether it still holds what the settings want.
+// The cache knows what it holds: a list is compiled again when it holds
+// other content than a pass asks for, and no frame asks the driver.
+
+#include "scenes/SceneSettings.h"
 
 #include <GL/glew.h>
 
@@ -43,7 +45,8 @@ struct DrawRun {
 
 using DrawRange = std::function<void(const DrawRun& run)>;
 // The scene's loop over its draws, calling the range drawer once per run.
-using DrawLoop = std::function<void(const DrawRange& draw)>;
+// recordingList: the loop is being compiled into a display list.
+using DrawLoop = std::function<void(const DrawRange& draw, bool recordingList)>;
 
 // The outline pass must not replay the colours the normal pass compiled, so
 // each pass has a list of its own.
@@ -69,37 +72,35 @@ struct ListContent {
 bool operator==(const ListContent& a, const ListContent& b);
 bool operator!=(const ListContent& a, const ListContent& b);
 
+// What a pass asks of the cache.
+struct CacheRequest {
+    int method = USE_VBOS; // a CachingMethod
+    ListPass pass = ListPass::Normal;
+    // What the pass's list records under the current settings.
+    ListContent content;
+};
+
 class GeometryCache {
 public:
-    void drawImmediate(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop) const;
-    void drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop);
+    // Draws a pass with the request's method: immediate mode (by value for
+    // USE_NO_CACHING_METHOD_1, by pointer for USE_NO_CACHING_METHOD_2),
+    // vertex arrays, the pass's display list (compiled first when it holds
+    // other content, or none), or buffer objects (uploaded first when there
+    // are none). False when the driver refused the list or the buffers just
+    // now: the caller reports it; they are not asked for again until the
+    // next release.
+    bool draw(const CacheRequest& request, const GeometryArrays& arrays, const DrawLoop& loop);
+    // A rebuild's half: makes the method's list or buffers from new arrays
+    // (nothing for the other methods, and no buffers of no corners); false
+    // when the driver refused them.
+    bool build(const CacheRequest& request, const GeometryArrays& arrays, const DrawLoop& loop);
+    // Deletes the lists, then the buffers (colour, texture-coordinate,
+    // normal and position), and forgets what the driver refused: the arrays
+    // are about to change, or the scene closes.
+    void release();
 
-    // Whether the pass's list has to be compiled to hold content: there is
-    // none, or it holds something else. Never after the driver refused the
-    // memory, until forgetRefusals.
-    bool listWanted(ListPass pass, const ListContent& content) const;
-    // Compiles the pass's list from the pointer immediate path; false, with
-    // the list deleted and the refusal remembered, when the driver ran out
-    // of memory.
-    bool compileList(ListPass pass, const ListContent& content, const GeometryArrays& arrays, const DrawLoop& loop);
     bool hasList(ListPass pass) const;
-    void callList(ListPass pass) const;
-    void deleteLists();
-
-    // Whether the buffers have to be created: there are none, and the
-    // driver has not refused them since forgetRefusals.
-    bool buffersWanted() const;
-    // Uploads positions, normals, texture coordinates and colours, in order;
-    // false, with the buffers deleted and the refusal remembered, when the
-    // driver ran out of memory.
-    bool createBuffers(const GeometryArrays& arrays);
     bool hasBuffers() const;
-    void drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop);
-    // Colour, texture-coordinate, normal and position buffers, in that order.
-    void deleteBuffers();
-
-    // A rebuild asks the driver again for what it refused before.
-    void forgetRefusals();
 
     // The normal pass's list name; a scene generates it at construction.
     GLuint displayList = 0;
@@ -114,8 +115,15 @@ public:
     std::size_t uploadLimitForTests = static_cast<std::size_t>(-1);
 
 private:
+    void drawImmediate(const GeometryArrays& arrays, bool byPointer, const DrawLoop& loop) const;
+    void drawVertexArrays(const GeometryArrays& arrays, const DrawLoop& loop);
+    void drawBufferObjects(const GeometryArrays& arrays, const DrawLoop& loop);
+    bool compileList(ListPass pass, const ListContent& content, const GeometryArrays& arrays, const DrawLoop& loop);
+    bool createBuffers(const GeometryArrays& arrays);
+    void deleteLists();
+    void deleteBuffers();
+
     GLuint& listName(ListPass pass);
-    GLuint listName(ListPass pass) const;
     // Whether the driver refused the memory just asked for.
     bool refused(std::size_t bytes) const;
 

@@ -240,21 +240,10 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
     if (!outlinePass)
         glColor4fv(settings.useColoredObjects ? modelColour : white);
 
-    switch (settings.currentVBOTest) {
-    case USE_NO_CACHING_METHOD_1:
-    case USE_NO_CACHING_METHOD_2:
-        drawModelImmediate(false, outlinePass);
-        break;
-    case USE_VERTEX_ARRAYS:
-        drawModelVertexArrays(outlinePass);
-        break;
-    case USE_DISPLAY_LISTS:
-        drawModelDisplayList(outlinePass);
-        break;
-    default:
-        drawModelVBOs(outlinePass);
-        break;
-    }
+    if (settings.rebuildGeometry)
+        rebuildModelCaches(outlinePass);
+    if (!cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))
+        reportRefusedMemory(settings.currentVBOTest == USE_DISPLAY_LISTS ? "display list" : "buffer objects");
 
     if (!fixedPipeline)
         glUseProgram(0);
@@ -264,84 +253,31 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
                        (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline);
 }
 
-void ModelLoaderTests::rebuildModelCaches(int method, bool outlinePass)
+void ModelLoaderTests::rebuildModelCaches(bool outlinePass)
 {
     settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
-    cache.forgetRefusals();
-    cache.deleteLists();
-    releaseModelBuffers();
-    if (method == USE_VBOS)
-        buildModelBuffers();
-    else if (method == USE_DISPLAY_LISTS)
-        compileModelList(outlinePass);
+    cache.release();
+    if (!cache.build(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))
+        reportRefusedMemory(settings.currentVBOTest == USE_DISPLAY_LISTS ? "display list" : "buffer objects");
     releaseFreedHeapMemory();
     settings.rebuildGeometry = false;
     settings.framesSinceRebuild = 0;
 }
 
-void ModelLoaderTests::compileModelList(bool outlinePass)
+CacheRequest ModelLoaderTests::cacheRequest(bool outlinePass) const
 {
-    const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
-    if (!cache.compileList(pass, listContent(outlinePass), arrays(),
-                           [&](const DrawRange& draw) { runLoop(outlinePass, draw); }))
-        reportRefusedMemory("display list");
-}
-
-void ModelLoaderTests::drawModelImmediate(bool compiling, bool outlinePass)
-{
-    if (settings.rebuildGeometry && !compiling)
-        rebuildModelCaches(settings.currentVBOTest, outlinePass);
-    cache.drawImmediate(arrays(), settings.currentVBOTest != USE_NO_CACHING_METHOD_1 || compiling,
-                        [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
-}
-
-void ModelLoaderTests::drawModelVertexArrays(bool outlinePass)
-{
-    if (settings.rebuildGeometry)
-        rebuildModelCaches(USE_VERTEX_ARRAYS, outlinePass);
-    cache.drawVertexArrays(arrays(), [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
-}
-
-void ModelLoaderTests::drawModelDisplayList(bool outlinePass)
-{
-    if (settings.rebuildGeometry)
-        rebuildModelCaches(USE_DISPLAY_LISTS, outlinePass);
+    CacheRequest request;
+    request.method = settings.currentVBOTest;
     // The outline pass replays a list of its own, made without the models'
-    // colours, so the outline keeps its colour. A list whose primitive
-    // modes no longer fit the settings is compiled again.
-    const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
-    if (cache.listWanted(pass, listContent(outlinePass)))
-        compileModelList(outlinePass);
-    if (cache.hasList(pass))
-        cache.callList(pass);
+    // colours, so the outline keeps its colour.
+    request.pass = outlinePass ? ListPass::Outline : ListPass::Normal;
+    request.content = listContent(outlinePass);
+    return request;
 }
 
-void ModelLoaderTests::drawModelVBOs(bool outlinePass)
+DrawLoop ModelLoaderTests::runLoopOf(bool outlinePass) const
 {
-    if (settings.rebuildGeometry)
-        rebuildModelCaches(USE_VBOS, outlinePass);
-    else if (cache.buffersWanted())
-        buildModelBuffers();
-    if (!cache.hasBuffers())
-        return;
-    cache.drawBufferObjects(arrays(), [&](const DrawRange& draw) { runLoop(outlinePass, draw); });
-}
-
-bool ModelLoaderTests::buildModelBuffers()
-{
-    if (geometry.positions.empty())
-        return false;
-    // Refused buffers are reported once and asked for again only after a
-    // key that rebuilds.
-    if (cache.createBuffers(arrays()))
-        return true;
-    reportRefusedMemory("buffer objects");
-    return false;
-}
-
-void ModelLoaderTests::releaseModelBuffers()
-{
-    cache.deleteBuffers();
+    return [this, outlinePass](const DrawRange& draw, bool) { runLoop(outlinePass, draw); };
 }
 
 void ModelLoaderTests::closeFunc()
@@ -353,8 +289,7 @@ void ModelLoaderTests::closeFunc()
         environmentMappingFBO = nullptr;
     }
     releaseOutlineTarget();
-    cache.deleteLists();
-    releaseModelBuffers();
+    cache.release();
     if (textureID != 0) {
         glDeleteTextures(1, &textureID);
         textureID = 0;

@@ -41,20 +41,17 @@ protected:
 private:
     void loadModels();
     void drawModel(bool environmentPass, bool outlinePass);
-    void drawModelImmediate(bool compiling, bool outlinePass);
-    void drawModelVertexArrays(bool outlinePass);
-    void drawModelDisplayList(bool outlinePass);
-    void drawModelVBOs(bool outlinePass);
-    void rebuildModelCaches(int method, bool outlinePass);
-    bool buildModelBuffers();
-    void releaseModelBuffers();
+    // The rebuild step before a pass's draw, when one is pending: the
+    // method's list or buffers made anew.
+    void rebuildModelCaches(bool outlinePass);
 
     bool tessellationInUse() const;
     // A shader lighting model with a geometry stage: triangles only.
     bool geometryStageInUse() const;
     // What the pass's list records for the current settings.
     ListContent listContent(bool outlinePass) const;
-    void compileModelList(bool outlinePass);
+    CacheRequest cacheRequest(bool outlinePass) const;
+    DrawLoop runLoopOf(bool outlinePass) const;
     // "Not enough memory for the models' <what>: N MiB needed".
     void reportRefusedMemory(const char* what) const;
     GeometryArrays arrays() const;

@@ -117,21 +117,10 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
     }
 
     const bool colourPass = !outlinePass;
-    switch (settings.currentVBOTest) {
-    case USE_NO_CACHING_METHOD_1:
-    case USE_NO_CACHING_METHOD_2:
-        drawImmediate(false, colourPass);
-        break;
-    case USE_VERTEX_ARRAYS:
-        drawVertexArrays(colourPass);
-        break;
-    case USE_DISPLAY_LISTS:
-        drawDisplayList(colourPass);
-        break;
-    default:
-        drawBufferObjects(colourPass);
-        break;
-    }
+    if (settings.rebuildGeometry)
+        rebuildStep(colourPass);
+    if (!cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass)))
+        std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
 
     if (!fixedPipeline)
         glUseProgram(0);
@@ -190,21 +179,29 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, bool recor
     }
 }
 
-bool SuperQuadricsTests::compileList(bool colourPass)
+CacheRequest SuperQuadricsTests::cacheRequest(bool colourPass) const
 {
-    const bool outlinePass = !colourPass;
-    const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
-    return cache.compileList(pass, listContent(colourPass), arrays(),
-                             [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, true, draw); });
+    CacheRequest request;
+    request.method = settings.currentVBOTest;
+    // Each pass replays a list of its own: the outline pass's list is made
+    // without the shape colours, so the outline keeps its colour.
+    request.pass = colourPass ? ListPass::Normal : ListPass::Outline;
+    request.content = listContent(colourPass);
+    return request;
 }
 
-void SuperQuadricsTests::rebuildStep(int method, bool colourPass)
+DrawLoop SuperQuadricsTests::shapeLoopOf(bool colourPass)
+{
+    return [this, colourPass](const DrawRange& draw, bool recordingList) {
+        shapeLoop(colourPass, !colourPass, recordingList, draw);
+    };
+}
+
+void SuperQuadricsTests::rebuildStep(bool colourPass)
 {
     settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
-    cache.forgetRefusals();
-    cache.deleteLists();
-    deleteBufferObjects();
-    buildShapes(method, colourPass);
+    cache.release();
+    buildShapes(colourPass);
     releaseFreedHeapMemory();
     settings.rebuildGeometry = false;
     settings.framesSinceRebuild = 0;
@@ -218,7 +215,7 @@ void SuperQuadricsTests::releaseShapeArrays()
     builtShapeSet = {0, 0, 0, false};
 }
 
-bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, int method, bool colourPass)
+bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, bool colourPass)
 {
     // The old arrays go first, so that the new set's peak is its own size.
     releaseShapeArrays();
@@ -231,25 +228,18 @@ bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, int met
         return false;
     }
     builtShapeSet = set;
-    if (method == USE_DISPLAY_LISTS) {
-        if (!compileList(colourPass)) {
-            releaseShapeArrays();
-            return false;
-        }
-    } else if (method == USE_VBOS) {
-        if (!cache.createBuffers(arrays())) {
-            releaseShapeArrays();
-            return false;
-        }
+    if (!cache.build(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass))) {
+        releaseShapeArrays();
+        return false;
     }
     return true;
 }
 
-void SuperQuadricsTests::buildShapes(int method, bool colourPass)
+void SuperQuadricsTests::buildShapes(bool colourPass)
 {
     const SuperQuadricShapeSet previous = builtShapeSet;
     const SuperQuadricShapeSet wanted = shapeSetOf(settings);
-    if (buildShapesFor(wanted, method, colourPass))
+    if (buildShapesFor(wanted, colourPass))
         return;
     std::cout << notEnoughMemoryMessage(wanted) << std::endl;
     if (previous.geometryRepetition == 0)
@@ -259,77 +249,15 @@ void SuperQuadricsTests::buildShapes(int method, bool colourPass)
     settings.geometryRepetition = previous.geometryRepetition;
     settings.useGeometryExplosion = previous.useGeometryExplosion ? 1 : 0;
     overlayDirty = true;
-    if (!buildShapesFor(previous, method, colourPass))
+    if (!buildShapesFor(previous, colourPass))
         std::cout << notEnoughMemoryMessage(previous) << std::endl;
-}
-
-void SuperQuadricsTests::drawImmediate(bool compilingList, bool colourPass)
-{
-    if (settings.rebuildGeometry && !compilingList)
-        rebuildStep(settings.currentVBOTest, colourPass);
-    const bool outlinePass = !colourPass;
-    cache.drawImmediate(arrays(), settings.currentVBOTest != USE_NO_CACHING_METHOD_1 || compilingList,
-                        [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, compilingList, draw); });
-}
-
-void SuperQuadricsTests::drawVertexArrays(bool colourPass)
-{
-    if (settings.rebuildGeometry)
-        rebuildStep(USE_VERTEX_ARRAYS, colourPass);
-    const bool outlinePass = !colourPass;
-    cache.drawVertexArrays(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, false, draw); });
-}
-
-void SuperQuadricsTests::drawDisplayList(bool colourPass)
-{
-    if (settings.rebuildGeometry)
-        rebuildStep(USE_DISPLAY_LISTS, colourPass);
-    // Each pass replays a list of its own: the outline pass's list is made
-    // without the shape colours, so the outline keeps its colour. A list
-    // that holds other colours or program switches than the settings ask
-    // for is compiled again.
-    const ListPass pass = colourPass ? ListPass::Normal : ListPass::Outline;
-    if (cache.listWanted(pass, listContent(colourPass)) && !compileList(colourPass))
-        std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
-    if (cache.hasList(pass))
-        cache.callList(pass);
-}
-
-void SuperQuadricsTests::drawBufferObjects(bool colourPass)
-{
-    if (settings.rebuildGeometry)
-        rebuildStep(USE_VBOS, colourPass);
-    else if (cache.buffersWanted())
-        createBufferObjects();
-    if (!cache.hasBuffers())
-        return;
-    const bool outlinePass = !colourPass;
-    cache.drawBufferObjects(arrays(), [&](const DrawRange& draw) { shapeLoop(colourPass, outlinePass, false, draw); });
-}
-
-bool SuperQuadricsTests::createBufferObjects()
-{
-    // Buffers the driver refused are not asked for again every frame; the
-    // next rebuild tries anew.
-    if (vertices.empty())
-        return false;
-    if (cache.createBuffers(arrays()))
-        return true;
-    std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
-    return false;
-}
-
-void SuperQuadricsTests::deleteBufferObjects()
-{
-    cache.deleteBuffers();
 }
 
 void SuperQuadricsTests::closeFunc()
 {
     releaseShaderPrograms();
     releaseOutlineTarget();
-    cache.deleteLists();
-    deleteBufferObjects();
+    cache.release();
     if (textureID != 0) {
         glDeleteTextures(1, &textureID);
         textureID = 0;

@@ -37,19 +37,13 @@ protected:
 
 private:
     void drawShapes(bool outlinePass);
-    void drawImmediate(bool compilingList, bool colourPass);
-    void drawVertexArrays(bool colourPass);
-    void drawDisplayList(bool colourPass);
-    void drawBufferObjects(bool colourPass);
-    bool createBufferObjects();
-    void deleteBufferObjects();
 
-    // The rebuild step at the start of a method, when one is pending.
-    void rebuildStep(int method, bool colourPass);
+    // The rebuild step before a pass's draw, when one is pending.
+    void rebuildStep(bool colourPass);
     // The arrays (and the method's list or buffers) for the settings' shape
     // set; on a failed allocation, a message and the previous set again.
-    void buildShapes(int method, bool colourPass);
-    bool buildShapesFor(const SuperQuadricShapeSet& set, int method, bool colourPass);
+    void buildShapes(bool colourPass);
+    bool buildShapesFor(const SuperQuadricShapeSet& set, bool colourPass);
     void releaseShapeArrays();
 
     GeometryArrays arrays() const;
@@ -58,7 +52,8 @@ private:
     void shapeLoop(bool colourPass, bool outlinePass, bool recordingList, const DrawRange& draw);
     // What the pass's list records for the current settings.
     ListContent listContent(bool colourPass) const;
-    bool compileList(bool colourPass);
+    CacheRequest cacheRequest(bool colourPass) const;
+    DrawLoop shapeLoopOf(bool colourPass);
 };
 
 // Bytes the three arrays of a shape set take: 6 corners per cell, 3 + 3 + 2
