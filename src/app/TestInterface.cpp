@@ -2,12 +2,12 @@
 
 #include "app/FrameTiming.h"
 #include "app/MouseCamera.h"
-#include "platform/Platform.h"
+#include "assets/TexturePreparation.h"
 #include "gpu/OpenGLDriverInfo.h"
+#include "platform/Platform.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
-#include <IL/il.h>
 
 #include <iostream>
 
@@ -43,11 +43,7 @@ void TestInterface::commonInitialization()
     driverInfo->probeDriver();
     driverInfo->printDriverInfo(std::cout);
 
-    // DevIL 1.7.8 is the oldest release whose ILU scaling we rely on.
-    if (ilGetInteger(IL_VERSION_NUM) < 178) {
-        std::cout << "Wrong DevIL version, now aborting ilInit()." << std::endl;
-    } else {
-        ilInit();
+    if (startImageLibrary(std::cout)) {
         maxTextureWidth = 256;
         maxTextureHeight = 256;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureWidth);

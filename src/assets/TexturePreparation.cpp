@@ -85,6 +85,16 @@ std::optional<std::uint64_t> availableMemoryBytes()
     return std::uint64_t(pages) * std::uint64_t(pageSize);
 }
 
+bool startImageLibrary(std::ostream& out)
+{
+    if (ilGetInteger(IL_VERSION_NUM) < 178) {
+        out << "Wrong DevIL version, now aborting ilInit()." << std::endl;
+        return false;
+    }
+    ilInit();
+    return true;
+}
+
 int nextPowerOfTwo(int n)
 {
     int power = 1;

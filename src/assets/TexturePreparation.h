@@ -6,11 +6,17 @@
 #include <IL/il.h>
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 // Smallest power of two not below n (1 for n below 2), at most 2^30.
+// Starts DevIL for the texture decoding. DevIL 1.7.8 is the oldest release
+// whose ILU scaling the decoding relies on: an older one is not started,
+// and out gets "Wrong DevIL version, now aborting ilInit()."; false then.
+bool startImageLibrary(std::ostream& out);
+
 int nextPowerOfTwo(int n);
 
 // What the compliance step does to an image of the given size.
