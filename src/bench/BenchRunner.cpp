@@ -3,6 +3,7 @@
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
 #include "measure/ImageDifference.h"
+#include "platform/CapturedOutput.h"
 #include "platform/DefaultFileNames.h"
 #include "scenes/FrameComposition.h"
 #include "scenes/VBOTests.h"
@@ -59,33 +60,6 @@ void stopListening()
     }
 }
 
-// Redirects std::cout into a buffer for its lifetime.
-class CapturedOutput {
-public:
-    CapturedOutput()
-        : previous(std::cout.rdbuf(buffer.rdbuf()))
-    {
-    }
-    ~CapturedOutput() { std::cout.rdbuf(previous); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    // Where std::cout wrote before, for the bench's own lines.
-    std::streambuf* original() const { return previous; }
-
-    // What was printed since the last take.
-    std::string take()
-    {
-        std::string text = buffer.str();
-        buffer.str("");
-        return text;
-    }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
-
 // The errors of one stretch of frames: the scene's own reports, glGetError
 // and KHR_debug.
 struct ErrorTally {
@@ -96,7 +70,7 @@ struct ErrorTally {
 
 void collectErrors(CapturedOutput& captured, SceneOutput& sceneOutput, ErrorTally& tally)
 {
-    const std::string text = captured.take();
+    const std::string text = captured.takeNew();
     sceneOutput.text += text;
     tally.glErrors += sceneErrorLines(text, tally.first);
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
