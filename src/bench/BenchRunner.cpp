@@ -2,6 +2,7 @@
 
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
+#include "gpu/FrameReadBack.h"
 #include "measure/ImageDifference.h"
 #include "platform/CapturedOutput.h"
 #include "platform/DefaultFileNames.h"
@@ -352,10 +353,7 @@ constexpr int frameRateRows = 24;
 
 std::vector<std::uint8_t> readFrame(int width, int height)
 {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint8_t> rgba = readBackBuffer(width, height);
     // Alpha is whatever the scene left in the buffer; the picture is RGB.
     for (std::size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;
