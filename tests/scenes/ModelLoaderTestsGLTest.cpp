@@ -262,26 +262,13 @@ TEST_F(ModelLoaderScene, TessellationDrawsPatchesOfEachFaceSize)
     // Three triangles (one plain, two coloured) and three quads: 21 corners.
     // Patches of one size for all would give 3 + 4 (all of 3 corners) or
     // 2 + 3 (all of 4).
-    const auto countPrimitives = [&](GLuint& vertices, GLuint& patches) {
-        GLuint queries[2] = {0, 0};
-        glGenQueries(2, queries);
-        glBeginQuery(GL_VERTICES_SUBMITTED_ARB, queries[0]);
-        glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[1]);
-        scene->renderScene();
-        glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
-        glEndQuery(GL_VERTICES_SUBMITTED_ARB);
-        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &vertices);
-        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &patches);
-        glDeleteQueries(2, queries);
-    };
-
     special(GLUT_KEY_F10);
     ASSERT_TRUE(scene->settings.useLOD);
     for (int method = 0; method < 5; ++method) {
         special(methodKeys[method]);
         GLuint vertices = 0;
         GLuint patches = 0;
-        countPrimitives(vertices, patches);
+        countPrimitives(GL_VERTICES_SUBMITTED_ARB, vertices, patches);
         EXPECT_EQ(21u, vertices) << methodNames[method];
         EXPECT_EQ(6u, patches) << methodNames[method];
         EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << methodNames[method];
@@ -292,7 +279,7 @@ TEST_F(ModelLoaderScene, TessellationDrawsPatchesOfEachFaceSize)
         special(methodKeys[method]);
         GLuint vertices = 0;
         GLuint patches = 0;
-        countPrimitives(vertices, patches);
+        countPrimitives(GL_VERTICES_SUBMITTED_ARB, vertices, patches);
         EXPECT_EQ(21u, vertices) << "fixed pipeline, " << methodNames[method];
         EXPECT_EQ(0u, patches) << "fixed pipeline, " << methodNames[method];
     }

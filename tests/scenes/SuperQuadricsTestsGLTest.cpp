@@ -114,25 +114,13 @@ TEST_F(SuperQuadricsScene, TessellationTurnsNineOfTwelveShapesIntoPatches)
 
     // At 3 slices a shape is 3 x 3 cells of two triangles.
     constexpr GLuint trianglesPerShape = 18;
-    const auto countPrimitives = [&](GLuint& submitted, GLuint& patches) {
-        GLuint queries[2] = {0, 0};
-        glGenQueries(2, queries);
-        glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, queries[0]);
-        glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[1]);
-        scene->renderScene();
-        glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
-        glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
-        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &submitted);
-        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &patches);
-        glDeleteQueries(2, queries);
-    };
 
     special(GLUT_KEY_F10);
     for (int method = 0; method < 5; ++method) {
         special(methodKeys[method]);
         GLuint submitted = 0;
         GLuint patches = 0;
-        countPrimitives(submitted, patches);
+        countPrimitives(GL_PRIMITIVES_SUBMITTED_ARB, submitted, patches);
         EXPECT_EQ(12 * trianglesPerShape, submitted) << methodNames[method];
         EXPECT_EQ(9 * trianglesPerShape, patches) << methodNames[method];
         EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << methodNames[method];
@@ -144,7 +132,7 @@ TEST_F(SuperQuadricsScene, TessellationTurnsNineOfTwelveShapesIntoPatches)
         special(methodKeys[method]);
         GLuint submitted = 0;
         GLuint patches = 0;
-        countPrimitives(submitted, patches);
+        countPrimitives(GL_PRIMITIVES_SUBMITTED_ARB, submitted, patches);
         EXPECT_EQ(12 * trianglesPerShape, submitted) << "fixed pipeline, " << methodNames[method];
         EXPECT_EQ(0u, patches) << "fixed pipeline, " << methodNames[method];
     }

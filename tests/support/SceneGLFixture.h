@@ -76,6 +76,23 @@ protected:
         return image;
     }
 
+    // Renders one frame and counts what it submits under `submittedQuery`
+    // (vertices or primitives) and the patches that reach the tessellation
+    // control stage. Needs GL_ARB_pipeline_statistics_query.
+    void countPrimitives(GLenum submittedQuery, GLuint& submitted, GLuint& patches)
+    {
+        GLuint queries[2] = {0, 0};
+        glGenQueries(2, queries);
+        glBeginQuery(submittedQuery, queries[0]);
+        glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[1]);
+        scene->renderScene();
+        glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
+        glEndQuery(submittedQuery);
+        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &submitted);
+        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &patches);
+        glDeleteQueries(2, queries);
+    }
+
     Scene* scene = nullptr;
 };
 
