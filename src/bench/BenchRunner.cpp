@@ -2,7 +2,9 @@
 
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
+#include "gpu/FrameReadBack.h"
 #include "measure/ImageDifference.h"
+#include "platform/CapturedOutput.h"
 #include "platform/DefaultFileNames.h"
 #include "scenes/FrameComposition.h"
 #include "scenes/VBOTests.h"
@@ -59,33 +61,6 @@ void stopListening()
     }
 }
 
-// Redirects std::cout into a buffer for its lifetime.
-class CapturedOutput {
-public:
-    CapturedOutput()
-        : previous(std::cout.rdbuf(buffer.rdbuf()))
-    {
-    }
-    ~CapturedOutput() { std::cout.rdbuf(previous); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    // Where std::cout wrote before, for the bench's own lines.
-    std::streambuf* original() const { return previous; }
-
-    // What was printed since the last take.
-    std::string take()
-    {
-        std::string text = buffer.str();
-        buffer.str("");
-        return text;
-    }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
-
 // The errors of one stretch of frames: the scene's own reports, glGetError
 // and KHR_debug.
 struct ErrorTally {
@@ -96,7 +71,7 @@ struct ErrorTally {
 
 void collectErrors(CapturedOutput& captured, SceneOutput& sceneOutput, ErrorTally& tally)
 {
-    const std::string text = captured.take();
+    const std::string text = captured.takeNew();
     sceneOutput.text += text;
     tally.glErrors += sceneErrorLines(text, tally.first);
     for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
@@ -378,10 +353,7 @@ constexpr int frameRateRows = 24;
 
 std::vector<std::uint8_t> readFrame(int width, int height)
 {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<std::uint8_t> rgba = readBackBuffer(width, height);
     // Alpha is whatever the scene left in the buffer; the picture is RGB.
     for (std::size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;

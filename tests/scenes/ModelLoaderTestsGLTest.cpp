@@ -1,6 +1,7 @@
 #include "scenes/ModelLoaderTests.h"
 #include "support/CapturedOutput.h"
 #include "support/GLTestContext.h"
+#include "support/SceneGLFixture.h"
 
 #include "MeshFiles.h"
 #include "PngEncoder.h"
@@ -25,18 +26,13 @@ using asset_fixtures::TemporaryDirectory;
 
 namespace {
 
-// The models lie in the z = 0 plane and, with the box and scale rules of the
-// import, one model unit is one scene unit seen from 15 units away through a
-// 45 degree field of view: 128 / (2 * 15 * tan(22.5 degrees)) = 10.30 pixels
-// per unit, the origin at pixel 64. So x = -5, -2, -1, 1, 2, 5 fall on the
-// pixel edges 12.5, 43.4, 53.7, 74.3, 84.6, 115.5 (and y likewise).
-constexpr int frameSize = 128;
-
-using Pixel = std::array<int, 3>;
-// RGB of the whole frame, bottom row first.
-using Image = std::vector<Pixel>;
-
-const Pixel white = {255, 255, 255};
+// Frames of 128 x 128. The models lie in the z = 0 plane and, with the box
+// and scale rules of the import, one model unit is one scene unit seen from
+// 15 units away through a 45 degree field of view: 128 / (2 * 15 *
+// tan(22.5 degrees)) = 10.30 pixels per unit, the origin at pixel 64. So
+// x = -5, -2, -1, 1, 2, 5 fall on the pixel edges 12.5, 43.4, 53.7, 74.3,
+// 84.6, 115.5 (and y likewise).
+using namespace testing_gl;
 
 // Pixels (x0..x1, y0..y1 inclusive) whose centres lie at least one pixel
 // inside a shape, or outside every shape.
@@ -104,15 +100,6 @@ bool isBackground(const Pixel& p)
     return p == white;
 }
 
-int maxDifference(const Image& a, const Image& b)
-{
-    int most = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            most = std::max(most, std::abs(a[i][c] - b[i][c]));
-    return most;
-}
-
 int coverage(const Image& image)
 {
     return static_cast<int>(std::count_if(image.begin(), image.end(), [](const Pixel& p) { return p != white; }));
@@ -171,14 +158,10 @@ const char* const colouredFirst = "colored.ply\ntriangle.obj\nquads.obj\n";
 // The coloured model last, after both plain ones, with the same box.
 const char* const colouredLast = "triangle.obj\nquads.obj\ncolored.ply\n";
 
-const int methodKeys[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4, GLUT_KEY_F5};
-const char* const methodNames[]
-    = {"immediate by value", "immediate by pointer", "vertex arrays", "display list", "buffer objects"};
-
 // The scene in a 128 x 128 frame, without overlay or frame-rate text, with
 // the animation held so that equal settings give equal frames; models and
 // texture written by the test.
-class ModelLoaderScene : public ::testing::Test {
+class ModelLoaderScene : public testing_gl::SceneFixture<ModelLoaderTests> {
 protected:
     void SetUp() override
     {
@@ -189,15 +172,6 @@ protected:
         files.write("Models/points_and_lines.obj", model_fixtures::pointsAndLinesObj);
         files.write("Models/garbage.obj", model_fixtures::binaryGarbage());
         files.write("Textures/texture.png", checkerboardPng());
-    }
-
-    void TearDown() override
-    {
-        if (scene != nullptr) {
-            scene->closeFunc();
-            delete scene;
-        }
-        testing_gl::takeError();
     }
 
     // Builds the scene from the list (a descriptor of that text) or, with
@@ -229,31 +203,6 @@ protected:
         scene = nullptr;
     }
 
-    void press(const std::string& keys)
-    {
-        for (const char key : keys)
-            scene->keyboard(static_cast<unsigned char>(key), 0, 0);
-    }
-
-    void special(int key) { scene->specialKeys(key, 0, 0); }
-
-    Image frame()
-    {
-        scene->renderScene();
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frameSize * frameSize * 4));
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        // The test window is never mapped, so its front buffer holds
-        // nothing; Mesa's software swap copies the back buffer out and
-        // leaves it as it was.
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frameSize, frameSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        Image image(static_cast<std::size_t>(frameSize * frameSize));
-        for (std::size_t i = 0; i < image.size(); ++i)
-            image[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
-        return image;
-    }
-
     // Every shape of the three-model layout filled in its own colour, the
     // gap between the lower quads left empty.
     static void expectLayout(const Image& image, const std::string& where)
@@ -267,7 +216,6 @@ protected:
     }
 
     TemporaryDirectory files;
-    ModelLoaderTests* scene = nullptr;
 };
 
 } // namespace
@@ -314,26 +262,13 @@ TEST_F(ModelLoaderScene, TessellationDrawsPatchesOfEachFaceSize)
     // Three triangles (one plain, two coloured) and three quads: 21 corners.
     // Patches of one size for all would give 3 + 4 (all of 3 corners) or
     // 2 + 3 (all of 4).
-    const auto countPrimitives = [&](GLuint& vertices, GLuint& patches) {
-        GLuint queries[2] = {0, 0};
-        glGenQueries(2, queries);
-        glBeginQuery(GL_VERTICES_SUBMITTED_ARB, queries[0]);
-        glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[1]);
-        scene->renderScene();
-        glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
-        glEndQuery(GL_VERTICES_SUBMITTED_ARB);
-        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &vertices);
-        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &patches);
-        glDeleteQueries(2, queries);
-    };
-
     special(GLUT_KEY_F10);
     ASSERT_TRUE(scene->settings.useLOD);
     for (int method = 0; method < 5; ++method) {
         special(methodKeys[method]);
         GLuint vertices = 0;
         GLuint patches = 0;
-        countPrimitives(vertices, patches);
+        countPrimitives(GL_VERTICES_SUBMITTED_ARB, vertices, patches);
         EXPECT_EQ(21u, vertices) << methodNames[method];
         EXPECT_EQ(6u, patches) << methodNames[method];
         EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << methodNames[method];
@@ -344,7 +279,7 @@ TEST_F(ModelLoaderScene, TessellationDrawsPatchesOfEachFaceSize)
         special(methodKeys[method]);
         GLuint vertices = 0;
         GLuint patches = 0;
-        countPrimitives(vertices, patches);
+        countPrimitives(GL_VERTICES_SUBMITTED_ARB, vertices, patches);
         EXPECT_EQ(21u, vertices) << "fixed pipeline, " << methodNames[method];
         EXPECT_EQ(0u, patches) << "fixed pipeline, " << methodNames[method];
     }

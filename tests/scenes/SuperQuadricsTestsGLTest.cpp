@@ -3,6 +3,7 @@
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 #include "support/CapturedOutput.h"
 #include "support/GLTestContext.h"
+#include "support/SceneGLFixture.h"
 
 #include <GL/freeglut.h>
 
@@ -18,25 +19,9 @@
 
 namespace {
 
-// About ten pixels per scene unit: room for a 5-pixel outline around every
-// shape, small enough to read back at once.
-constexpr int frameSize = 128;
-
-using Pixel = std::array<int, 3>;
-// RGB of the whole frame, bottom row first.
-using Image = std::vector<Pixel>;
-
-const Pixel white = {255, 255, 255};
-const Pixel black = {0, 0, 0};
-
-int maxDifference(const Image& a, const Image& b)
-{
-    int most = 0;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        for (int c = 0; c < 3; ++c)
-            most = std::max(most, std::abs(a[i][c] - b[i][c]));
-    return most;
-}
+// Frames of 128 x 128, about ten pixels per scene unit: room for a 5-pixel
+// outline around every shape, small enough to read back at once.
+using namespace testing_gl;
 
 int channelDistance(const Pixel& a, const Pixel& b)
 {
@@ -75,27 +60,14 @@ double distanceToCovered(const std::vector<bool>& covered, int x, int y, int lim
     return nearest;
 }
 
-const int methodKeys[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4, GLUT_KEY_F5};
-const char* const methodNames[]
-    = {"immediate by value", "immediate by pointer", "vertex arrays", "display list", "buffer objects"};
-
 // The scene in a 128 x 128 frame at 3 slices, without overlay or frame-rate
 // text, with the animation held so that equal settings give equal frames.
-class SuperQuadricsScene : public ::testing::Test {
+class SuperQuadricsScene : public testing_gl::SceneFixture<SuperQuadricsTests> {
 protected:
     void SetUp() override
     {
         VELMORA_REQUIRE_GL_CONTEXT();
         scene = makeScene();
-    }
-
-    void TearDown() override
-    {
-        if (scene != nullptr) {
-            scene->closeFunc();
-            delete scene;
-        }
-        testing_gl::takeError();
     }
 
     static SuperQuadricsTests* makeScene()
@@ -110,33 +82,6 @@ protected:
             made->keyboard('z', 0, 0);
         return made;
     }
-
-    void press(const std::string& keys)
-    {
-        for (const char key : keys)
-            scene->keyboard(static_cast<unsigned char>(key), 0, 0);
-    }
-
-    void special(int key) { scene->specialKeys(key, 0, 0); }
-
-    Image frame()
-    {
-        scene->renderScene();
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(frameSize * frameSize * 4));
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        // The test window is never mapped, so its front buffer holds
-        // nothing; Mesa's software swap copies the back buffer out and
-        // leaves it as it was.
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, frameSize, frameSize, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        Image image(static_cast<std::size_t>(frameSize * frameSize));
-        for (std::size_t i = 0; i < image.size(); ++i)
-            image[i] = {rgba[4 * i], rgba[4 * i + 1], rgba[4 * i + 2]};
-        return image;
-    }
-
-    SuperQuadricsTests* scene = nullptr;
 };
 
 } // namespace
@@ -169,25 +114,13 @@ TEST_F(SuperQuadricsScene, TessellationTurnsNineOfTwelveShapesIntoPatches)
 
     // At 3 slices a shape is 3 x 3 cells of two triangles.
     constexpr GLuint trianglesPerShape = 18;
-    const auto countPrimitives = [&](GLuint& submitted, GLuint& patches) {
-        GLuint queries[2] = {0, 0};
-        glGenQueries(2, queries);
-        glBeginQuery(GL_PRIMITIVES_SUBMITTED_ARB, queries[0]);
-        glBeginQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB, queries[1]);
-        scene->renderScene();
-        glEndQuery(GL_TESS_CONTROL_SHADER_PATCHES_ARB);
-        glEndQuery(GL_PRIMITIVES_SUBMITTED_ARB);
-        glGetQueryObjectuiv(queries[0], GL_QUERY_RESULT, &submitted);
-        glGetQueryObjectuiv(queries[1], GL_QUERY_RESULT, &patches);
-        glDeleteQueries(2, queries);
-    };
 
     special(GLUT_KEY_F10);
     for (int method = 0; method < 5; ++method) {
         special(methodKeys[method]);
         GLuint submitted = 0;
         GLuint patches = 0;
-        countPrimitives(submitted, patches);
+        countPrimitives(GL_PRIMITIVES_SUBMITTED_ARB, submitted, patches);
         EXPECT_EQ(12 * trianglesPerShape, submitted) << methodNames[method];
         EXPECT_EQ(9 * trianglesPerShape, patches) << methodNames[method];
         EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << methodNames[method];
@@ -199,7 +132,7 @@ TEST_F(SuperQuadricsScene, TessellationTurnsNineOfTwelveShapesIntoPatches)
         special(methodKeys[method]);
         GLuint submitted = 0;
         GLuint patches = 0;
-        countPrimitives(submitted, patches);
+        countPrimitives(GL_PRIMITIVES_SUBMITTED_ARB, submitted, patches);
         EXPECT_EQ(12 * trianglesPerShape, submitted) << "fixed pipeline, " << methodNames[method];
         EXPECT_EQ(0u, patches) << "fixed pipeline, " << methodNames[method];
     }
