@@ -13,8 +13,7 @@ void drawBitmapText(const char* text, int x, int y, const float colour[4]);
 // The visible frame-rate text: the frame count with one decimal, " FPS".
 std::string frameRateText(int framesCounted);
 
-// The frame-rate counter's interval state as the scenes hold it (the same
-// fields live in TestInterface); countFrame works on either.
+// The frame-rate counter's interval state, one per scene.
 struct FrameRateCounter {
     std::int64_t performanceFrequency = 1;
     std::int64_t fpsStartCounter = 0;

@@ -24,7 +24,7 @@ TestInterface::TestInterface(int screenWidth, int screenHeight, const std::strin
     , modelLoaderDescriptorFileName(modelLoaderDescriptorFileName)
     , useMultisample(useMultisample)
 {
-    performanceFrequency = highResolutionFrequency();
+    frameRate.performanceFrequency = highResolutionFrequency();
     timer = 0.0f;
     overlayDisplayList = glGenLists(1);
     commonInitialization();
@@ -75,10 +75,11 @@ void TestInterface::mouseMotion(int x, int y)
 
 void TestInterface::updateAndDrawFps(const float onWhite[4], const float onBlack[4])
 {
-    if (countFrame(*this, readHighResolutionCounter(), readHighResolutionCounter))
-        std::cout << "Current framerate: " << fpsText.c_str() << std::endl;
+    if (countFrame(frameRate, readHighResolutionCounter(), readHighResolutionCounter))
+        std::cout << "Current framerate: " << frameRate.fpsText.c_str() << std::endl;
+    const std::string& text = frameRate.fpsText;
     drawInWindowCoordinates(screenWidth, screenHeight, [&] {
-        drawBitmapText(fpsText.c_str(), frameRateTextX(screenWidth, fpsText.size()), screenHeight - 15,
+        drawBitmapText(text.c_str(), frameRateTextX(screenWidth, text.size()), screenHeight - 15,
                        whiteBackground ? onWhite : onBlack);
     });
 }

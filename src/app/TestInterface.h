@@ -4,6 +4,7 @@
 // toggles, camera, frame-rate counter, file names, the driver record) and
 // sets the common OpenGL state when a scene is constructed.
 
+#include "app/FrameTiming.h"
 #include "app/ViewSettings.h"
 
 #include <GL/glew.h>
@@ -47,13 +48,7 @@ public:
     bool rightButtonDown = false;
     double mouseX = 0.0;
     double mouseY = 0.0;
-    double fpsStartTimeUs = 0.0;
-    double fpsCurrentTimeUs = 0.0;
-    std::int64_t performanceFrequency = 1;
-    std::int64_t fpsStartCounter = 0;
-    std::int64_t fpsCurrentCounter = 0;
-    int framesCounted = 59;
-    std::string fpsText;
+    FrameRateCounter frameRate;
     GLuint textureID = 0;
     std::string texturesDirectory;
     std::string textureFileName;

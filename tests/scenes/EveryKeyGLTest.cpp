@@ -222,7 +222,7 @@ protected:
              scene.kind == SceneKind::ModelLoader ? KeySequence().keys("e").presses : std::vector<Press>{}},
         };
         // An interval that never ends: no frame-rate text between the keys.
-        scene.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
+        scene.frameRate.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
         scene.changeSize(testing_gl::windowSize, testing_gl::windowSize);
         // The memory report follows the first build a couple of frames later.
         for (int frame = 0; frame < 4; ++frame)

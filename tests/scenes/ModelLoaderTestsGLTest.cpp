@@ -192,7 +192,7 @@ protected:
         scene->showUIInformation = 0;
         scene->animationHeld = true;
         // An interval that never ends: no frame-rate text in the pictures.
-        scene->fpsStartCounter = std::numeric_limits<std::int64_t>::max();
+        scene->frameRate.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
         return printed;
     }
 

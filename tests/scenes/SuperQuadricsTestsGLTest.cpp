@@ -77,7 +77,7 @@ protected:
         made->showUIInformation = 0;
         made->animationHeld = true;
         // An interval that never ends: no frame-rate text in the pictures.
-        made->fpsStartCounter = std::numeric_limits<std::int64_t>::max();
+        made->frameRate.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
         for (int i = 0; i < 35; ++i) // 38 slices down to the least, 3
             made->keyboard('z', 0, 0);
         return made;
