@@ -66,8 +66,8 @@ bool accumulationAllowed(const OpenGLDriverInfo& info)
 int largestOffscreenTargetSide(const OpenGLDriverInfo& info)
 {
     int side = 0;
-    for (const int limit : {info.maxTextureSize, info.maxRenderbufferSize, info.maxViewportDims[0],
-                            info.maxViewportDims[1]})
+    for (const int limit :
+         {info.maxTextureSize, info.maxRenderbufferSize, info.maxViewportDims[0], info.maxViewportDims[1]})
         if (limit > 0 && (side == 0 || limit < side))
             side = limit;
     return side;

@@ -5,8 +5,6 @@
 #include "gpu/PendingGLError.h"
 #include "gpu/SwapInterval.h"
 #include "scenes/SceneKeys.h"
-#include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
-#include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
@@ -79,32 +77,6 @@ FrameComposition::FrameComposition(SceneKind kind, int screenWidth, int screenHe
 {
 }
 
-void FrameComposition::createShaderPrograms()
-{
-    for (int mode = NO_USE; mode <= CREATE_NORMAL_GEOMETRY; ++mode)
-        surfaceLightingPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingModels(
-            driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
-}
-
-void FrameComposition::createLODShaderPrograms()
-{
-    for (int mode = NO_USE; mode <= CREATE_NORMAL_GEOMETRY; ++mode)
-        surfaceLightingLODPrograms[mode] = new Velmora::OpenGLShaderSurfaceLightingLODModels(
-            driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
-}
-
-void FrameComposition::releaseShaderPrograms()
-{
-    for (auto*& program : surfaceLightingPrograms) {
-        delete program;
-        program = nullptr;
-    }
-    for (auto*& program : surfaceLightingLODPrograms) {
-        delete program;
-        program = nullptr;
-    }
-}
-
 SurfaceLightingUniforms FrameComposition::surfaceUniforms(bool outlinePass) const
 {
     SurfaceLightingUniforms values;
@@ -136,33 +108,6 @@ TessellationUniforms FrameComposition::tessellationUniforms() const
     values.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
     values.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
     return values;
-}
-
-void FrameComposition::bindLightingProgram(const SurfaceLightingUniforms& values, bool full)
-{
-    if (full)
-        glUseProgram(0);
-    keepFirstGLError(surfaceLightingPrograms[settings.currentGeometryShader]->updateUniforms(values));
-}
-
-void FrameComposition::bindLODProgram(const SurfaceLightingUniforms& values, bool full)
-{
-    if (full)
-        glUseProgram(0);
-    keepFirstGLError(
-        surfaceLightingLODPrograms[settings.currentGeometryShader]->updateUniforms(tessellationUniforms(), values));
-}
-
-void FrameComposition::switchToLightingProgram()
-{
-    glUseProgram(0);
-    glUseProgram(surfaceLightingPrograms[settings.currentGeometryShader]->getProgramObject());
-}
-
-void FrameComposition::switchToLODProgram()
-{
-    glUseProgram(0);
-    glUseProgram(surfaceLightingLODPrograms[settings.currentGeometryShader]->getProgramObject());
 }
 
 void FrameComposition::renderScene()
@@ -281,8 +226,8 @@ void FrameComposition::createOutlineTarget(int width, int height)
         targetWidth = std::min(targetWidth, largest);
         targetHeight = std::min(targetHeight, largest);
         std::cout << "Depth Stencil FBO limited to " << targetWidth << " x " << targetHeight
-                  << ", the largest this driver takes (twice the window is " << 2 * width << " x " << 2 * height
-                  << ")" << std::endl;
+                  << ", the largest this driver takes (twice the window is " << 2 * width << " x " << 2 * height << ")"
+                  << std::endl;
     }
     deleteFrameBufferObject(*highQualityOutlineFBO);
     createFrameBufferObject(*highQualityOutlineFBO, targetWidth, targetHeight);

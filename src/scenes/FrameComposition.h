@@ -9,15 +9,11 @@
 #include "app/TestInterface.h"
 #include "gpu/RenderToTextureFBO.h"
 #include "scenes/InformationOverlay.h"
+#include "scenes/LightingProgramSet.h"
 #include "scenes/SceneSettings.h"
 #include "shaders/SurfaceLightingUniforms.h"
 
 #include <string>
-
-namespace Velmora {
-class OpenGLShaderSurfaceLightingModels;
-class OpenGLShaderSurfaceLightingLODModels;
-} // namespace Velmora
 
 class FrameComposition : public TestInterface {
 public:
@@ -39,8 +35,7 @@ public:
     RenderToTextureFBO* highQualityOutlineFBO = nullptr;
     // Indexed by geometry-shader mode; the LOD programs only where the
     // driver tessellates.
-    Velmora::OpenGLShaderSurfaceLightingModels* surfaceLightingPrograms[3] = {nullptr, nullptr, nullptr};
-    Velmora::OpenGLShaderSurfaceLightingLODModels* surfaceLightingLODPrograms[3] = {nullptr, nullptr, nullptr};
+    LightingProgramSet programs;
     // Holds the light angles, the shader timer and the automatic rotation
     // still, so that two frames of the same settings can be compared.
     bool animationHeld = false;
@@ -83,23 +78,10 @@ protected:
     // Deletes the outline target and its record.
     void releaseOutlineTarget();
 
-    // The three programs of each kind, a geometry stage where available.
-    void createShaderPrograms();
-    void createLODShaderPrograms();
-    void releaseShaderPrograms();
     // The thirteen per-draw values from the settings; the scene adjusts
     // what differs (scale, texturing, environment mapping).
     SurfaceLightingUniforms surfaceUniforms(bool outlinePass) const;
     TessellationUniforms tessellationUniforms() const;
-    // Binds the program of the current geometry-shader mode and sends its
-    // uniforms; full: glUseProgram(0) first.
-    void bindLightingProgram(const SurfaceLightingUniforms& values, bool full);
-    void bindLODProgram(const SurfaceLightingUniforms& values, bool full);
-    // glUseProgram(0), then the program of the current geometry-shader
-    // mode, without uniforms: what a display list records, so that it
-    // uses the values sent before it is called.
-    void switchToLightingProgram();
-    void switchToLODProgram();
 };
 
 // The six states switched together: GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0,

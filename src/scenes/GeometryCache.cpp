@@ -73,24 +73,24 @@ void drawImmediateOf(const GeometryArrays& arrays, bool byPointer, bool recordin
     const T* positions = static_cast<const T*>(arrays.positions);
     loop(
         [&](const DrawRun& run) {
-        const T* colors = attribute<T>(arrays.colors, run.attributes, ColorAttribute);
-        const T* normals = attribute<T>(arrays.normals, run.attributes, NormalAttribute);
-        const T* texCoords = attribute<T>(arrays.texCoords, run.attributes, TexCoordAttribute);
-        const GLsizei primitiveSize = run.polygonSize > 0 ? run.polygonSize : run.count;
-        for (GLint start = run.first; start + primitiveSize <= run.first + run.count; start += primitiveSize) {
-            glBegin(run.mode);
-            for (GLint corner = start; corner < start + primitiveSize; ++corner) {
-                const std::size_t i = static_cast<std::size_t>(corner);
-                const T* c = colors != nullptr ? colors + 4 * i : nullptr;
-                const T* n = normals != nullptr ? normals + 3 * i : nullptr;
-                const T* t = texCoords != nullptr ? texCoords + 2 * i : nullptr;
-                if (byPointer)
-                    Corner<T>::byPointer(c, n, t, positions + 3 * i);
-                else
-                    Corner<T>::byValue(c, n, t, positions + 3 * i);
+            const T* colors = attribute<T>(arrays.colors, run.attributes, ColorAttribute);
+            const T* normals = attribute<T>(arrays.normals, run.attributes, NormalAttribute);
+            const T* texCoords = attribute<T>(arrays.texCoords, run.attributes, TexCoordAttribute);
+            const GLsizei primitiveSize = run.polygonSize > 0 ? run.polygonSize : run.count;
+            for (GLint start = run.first; start + primitiveSize <= run.first + run.count; start += primitiveSize) {
+                glBegin(run.mode);
+                for (GLint corner = start; corner < start + primitiveSize; ++corner) {
+                    const std::size_t i = static_cast<std::size_t>(corner);
+                    const T* c = colors != nullptr ? colors + 4 * i : nullptr;
+                    const T* n = normals != nullptr ? normals + 3 * i : nullptr;
+                    const T* t = texCoords != nullptr ? texCoords + 2 * i : nullptr;
+                    if (byPointer)
+                        Corner<T>::byPointer(c, n, t, positions + 3 * i);
+                    else
+                        Corner<T>::byValue(c, n, t, positions + 3 * i);
+                }
+                glEnd();
             }
-            glEnd();
-        }
         },
         recordingList);
 }
@@ -156,17 +156,18 @@ void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const Clien
     glEnableClientState(GL_VERTEX_ARRAY);
     setPointer(positions, type);
 
-    loop([&](const DrawRun& run) {
-        for (int i = 0; i < 3; ++i) {
-            if (present[i] && (run.attributes & optional[i].attribute) != 0)
-                glEnableClientState(optional[i].state);
+    loop(
+        [&](const DrawRun& run) {
+            for (int i = 0; i < 3; ++i) {
+                if (present[i] && (run.attributes & optional[i].attribute) != 0)
+                    glEnableClientState(optional[i].state);
+                else
+                    glDisableClientState(optional[i].state);
+            }
+            if (run.polygonSize > 0)
+                drawPolygons(run, firsts, counts);
             else
-                glDisableClientState(optional[i].state);
-        }
-        if (run.polygonSize > 0)
-            drawPolygons(run, firsts, counts);
-        else
-            glDrawArrays(run.mode, run.first, run.count);
+                glDrawArrays(run.mode, run.first, run.count);
         },
         false);
 

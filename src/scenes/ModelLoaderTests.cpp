@@ -40,9 +40,7 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std:
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, 0.015f);
     setupLighting();
-    createShaderPrograms();
-    if (capabilities.tessellation)
-        createLODShaderPrograms();
+    programs.create(driverInfo, capabilities);
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
     loadModels();
 
@@ -233,9 +231,9 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
         values.texturing = texturing ? 1 : 0;
         values.environmentMapping = settings.useEnvironmentMapping;
         if (capabilities.tessellation && settings.useLOD)
-            bindLODProgram(values, false);
+            programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(), values, false);
         else
-            bindLightingProgram(values, false);
+            programs.bindLighting(settings.currentGeometryShader, values, false);
     }
     if (!outlinePass)
         glColor4fv(settings.useColoredObjects ? modelColour : white);
@@ -282,7 +280,7 @@ DrawLoop ModelLoaderTests::runLoopOf(bool outlinePass) const
 
 void ModelLoaderTests::closeFunc()
 {
-    releaseShaderPrograms();
+    programs.release();
     if (environmentMappingFBO != nullptr) {
         deleteFrameBufferObject(*environmentMappingFBO);
         delete environmentMappingFBO;

@@ -51,9 +51,7 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, const 
     glFogf(GL_FOG_DENSITY, 0.015f);
     setupLighting();
 
-    createShaderPrograms();
-    if (capabilities.tessellation)
-        createLODShaderPrograms();
+    programs.create(driverInfo, capabilities);
 
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
 
@@ -108,11 +106,12 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
             // A list switches programs without sending uniforms, so that
             // it never replays old values: both programs get theirs now.
             if (settings.currentVBOTest == USE_DISPLAY_LISTS)
-                bindLightingProgram(surfaceUniforms(outlinePass), false);
+                programs.bindLighting(settings.currentGeometryShader, surfaceUniforms(outlinePass), false);
             glPatchParameteri(GL_PATCH_VERTICES, 3);
-            bindLODProgram(surfaceUniforms(outlinePass), false);
+            programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(), surfaceUniforms(outlinePass),
+                             false);
         } else {
-            bindLightingProgram(surfaceUniforms(outlinePass), false);
+            programs.bindLighting(settings.currentGeometryShader, surfaceUniforms(outlinePass), false);
         }
     }
 
@@ -161,16 +160,17 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, bool recor
                 const bool asTriangles = !tessellate || staysTriangles(shape);
                 if (tessellate && asTriangles) {
                     if (recordingList)
-                        switchToLightingProgram();
+                        programs.switchToLighting(settings.currentGeometryShader);
                     else
-                        bindLightingProgram(surfaceUniforms(outlinePass), true);
+                        programs.bindLighting(settings.currentGeometryShader, surfaceUniforms(outlinePass), true);
                 }
                 draw({asTriangles ? GLenum(GL_TRIANGLES) : GLenum(GL_PATCHES), first, count, AllAttributes});
                 if (tessellate && asTriangles) {
                     if (recordingList)
-                        switchToLODProgram();
+                        programs.switchToLOD(settings.currentGeometryShader);
                     else
-                        bindLODProgram(surfaceUniforms(outlinePass), true);
+                        programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(),
+                                         surfaceUniforms(outlinePass), true);
                 }
                 glPopMatrix();
                 first += count;
@@ -255,7 +255,7 @@ void SuperQuadricsTests::buildShapes(bool colourPass)
 
 void SuperQuadricsTests::closeFunc()
 {
-    releaseShaderPrograms();
+    programs.release();
     releaseOutlineTarget();
     cache.release();
     if (textureID != 0) {

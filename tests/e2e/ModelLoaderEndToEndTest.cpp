@@ -428,12 +428,12 @@ TEST_F(ModelLoaderEndToEnd, VertexArraysAndBufferObjectsDrawEachRunOfFacesWithOn
     VELMORA_SKIP_TRACED_RUN_UNDER_ASAN();
     // Three quads and two triangles: one run of each size.
     std::ofstream(directory / "Models" / "mixed.obj") << "v -5 -5 0\nv -2 -5 0\nv -2 -2 0\nv -5 -2 0\n"
-                                                          "v 2 -5 0\nv 5 -5 0\nv 5 -2 0\nv 2 -2 0\n"
-                                                          "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
-                                                          "v -5 1 0\nv -1 1 0\nv -5 5 0\n"
-                                                          "v 1 1 0\nv 5 1 0\nv 5 5 0\n"
-                                                          "f 1 2 3 4\nf 5 6 7 8\nf 9 10 11 12\n"
-                                                          "f 13 14 15\nf 16 17 18\n";
+                                                         "v 2 -5 0\nv 5 -5 0\nv 5 -2 0\nv 2 -2 0\n"
+                                                         "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\n"
+                                                         "v -5 1 0\nv -1 1 0\nv -5 5 0\n"
+                                                         "v 1 1 0\nv 5 1 0\nv 5 5 0\n"
+                                                         "f 1 2 3 4\nf 5 6 7 8\nf 9 10 11 12\n"
+                                                         "f 13 14 15\nf 16 17 18\n";
     const std::string trace = (shots / "mixed.trace").string();
     auto run = startTraced({"-test", "3", "-model", "mixed.obj"}, trace);
     const unsigned long window = findWindowByTitle(title, 60s);
@@ -452,16 +452,16 @@ TEST_F(ModelLoaderEndToEnd, VertexArraysAndBufferObjectsDrawEachRunOfFacesWithOn
     // The draws of each frame, one line each.
     std::map<std::string, int> frames;
     std::string frame;
-    const bool dumped = forEachTracedCall(trace, "^(glDrawArrays|glMultiDrawArrays|glXSwapBuffers)\\(",
-                                          [&](const std::string& call) {
-                                              if (call.rfind("glXSwapBuffers(", 0) == 0) {
-                                                  if (!frame.empty())
-                                                      ++frames[frame];
-                                                  frame.clear();
-                                              } else {
-                                                  frame += call + "\n";
-                                              }
-                                          });
+    const bool dumped
+        = forEachTracedCall(trace, "^(glDrawArrays|glMultiDrawArrays|glXSwapBuffers)\\(", [&](const std::string& call) {
+              if (call.rfind("glXSwapBuffers(", 0) == 0) {
+                  if (!frame.empty())
+                      ++frames[frame];
+                  frame.clear();
+              } else {
+                  frame += call + "\n";
+              }
+          });
     ASSERT_TRUE(dumped) << "apitrace dump of " << trace;
     ASSERT_EQ(1u, frames.size()) << "every frame drawn from arrays issues the same calls";
     // The triangles' six corners first, then the quads' twelve, four each.

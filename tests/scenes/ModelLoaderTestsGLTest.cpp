@@ -464,9 +464,11 @@ TEST_F(ModelLoaderScene, AnErrorRaisedBeforeARebuildIsStillTheFramesReport)
         const std::vector<std::string> lines = output.lines();
         EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "renderScene() glGetError() returned: invalid enumerant"))
             << c.name << ": " << output.str();
-        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                      return line.find("glGetError() returned") != std::string::npos;
-                  })) << c.name;
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) {
+                                       return line.find("glGetError() returned") != std::string::npos;
+                                   }))
+            << c.name;
     }
 }
 

@@ -426,9 +426,9 @@ TEST_F(SuperQuadricsScene, CloseReleasesEveryGLObject)
         frame();
 
         std::vector<GLuint> programs;
-        for (const auto* program : scene->surfaceLightingPrograms)
+        for (const auto* program : scene->programs.lighting)
             programs.push_back(program->getProgramObject());
-        for (const auto* program : scene->surfaceLightingLODPrograms)
+        for (const auto* program : scene->programs.lod)
             if (program != nullptr)
                 programs.push_back(program->getProgramObject());
         std::vector<GLuint> lists = {scene->overlayDisplayList};
@@ -493,9 +493,11 @@ TEST_F(SuperQuadricsScene, AnErrorRaisedBeforeARebuildIsStillTheFramesReport)
         const std::vector<std::string> lines = output.lines();
         EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "renderScene() glGetError() returned: invalid enumerant"))
             << c.name << ": " << output.str();
-        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-                      return line.find("glGetError() returned") != std::string::npos;
-                  })) << c.name;
+        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                                   [](const std::string& line) {
+                                       return line.find("glGetError() returned") != std::string::npos;
+                                   }))
+            << c.name;
     }
 }
 

@@ -42,8 +42,7 @@ const int methodKeys[] = {GLUT_KEY_F1, GLUT_KEY_F2, GLUT_KEY_F3, GLUT_KEY_F4, GL
 const char* const methodNames[]
     = {"immediate by value", "immediate by pointer", "vertex arrays", "display list", "buffer objects"};
 
-template <class Scene>
-class SceneFixture : public ::testing::Test {
+template <class Scene> class SceneFixture : public ::testing::Test {
 protected:
     void TearDown() override
     {

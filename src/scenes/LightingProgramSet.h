@@ -1,0 +1,39 @@
+#pragma once
+// The surface lighting programs of a large scene: one per geometry-shader
+// mode (none, pass-through, normal geometry), and as many level-of-detail
+// programs where the driver tessellates. The scene holds one set and picks
+// the program of its current mode for each draw.
+
+#include "scenes/SceneSettings.h"
+#include "shaders/SurfaceLightingUniforms.h"
+
+class OpenGLDriverInfo;
+
+namespace Velmora {
+class OpenGLShaderSurfaceLightingModels;
+class OpenGLShaderSurfaceLightingLODModels;
+} // namespace Velmora
+
+class LightingProgramSet {
+public:
+    // The three lighting programs, a geometry stage where the driver has
+    // one, then the three level-of-detail programs where it tessellates.
+    void create(OpenGLDriverInfo* driverInfo, const SceneCapabilities& capabilities);
+    void release();
+
+    // Makes the mode's program current and sends its uniforms; full:
+    // glUseProgram(0) first. The upload's first error is kept for the
+    // frame's report.
+    void bindLighting(int mode, const SurfaceLightingUniforms& values, bool full);
+    void bindLOD(int mode, const TessellationUniforms& tessellation, const SurfaceLightingUniforms& values, bool full);
+    // glUseProgram(0), then the mode's program, without uniforms: what a
+    // display list records, so that it uses the values sent before it is
+    // called.
+    void switchToLighting(int mode);
+    void switchToLOD(int mode);
+
+    // Indexed by geometry-shader mode; the level-of-detail programs only
+    // where the driver tessellates.
+    Velmora::OpenGLShaderSurfaceLightingModels* lighting[3] = {nullptr, nullptr, nullptr};
+    Velmora::OpenGLShaderSurfaceLightingLODModels* lod[3] = {nullptr, nullptr, nullptr};
+};
