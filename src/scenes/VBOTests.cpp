@@ -5,16 +5,14 @@
 #include "platform/Platform.h"
 #include "platform/TextFormat.h"
 #include "scenes/CubeGeometry.h"
+#include "scenes/SceneKeys.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <sstream>
-
-const char* const vboTestPathNames[3] = {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"};
 
 namespace {
 
@@ -221,62 +219,15 @@ void VBOTests::changeSize(int width, int height)
 
 void VBOTests::keyboard(unsigned char key, int, int)
 {
-    switch (std::tolower(key)) {
-    case 'v':
-        useVSynch = useVSynch ? 0 : 1;
-        std::cout << "Toggle VSynch: " << onOffText(useVSynch) << std::endl;
-        break;
-    case 'a':
-        autoRotate = autoRotate ? 0 : 1;
-        std::cout << "Toggle AutoRotate: " << (autoRotate ? "true" : "false") << std::endl;
-        break;
-    case 'r':
-        cameraAngleX = cameraAngleY = cameraPanX = cameraPanY = cameraZoom = 0.0;
-        std::cout << "Camera reset." << std::endl;
-        break;
-    case 'b':
-        whiteBackground = !whiteBackground;
-        std::cout << "Toggle BlackOrWhiteBackground: " << onOffText(whiteBackground) << std::endl;
-        break;
-    case 'w':
-        wireframe = wireframe ? 0 : 1;
-        std::cout << "Toggle Wireframe: " << onOffText(wireframe) << std::endl;
-        break;
-    case 'u':
-        showUIInformation = showUIInformation ? 0 : 1;
-        std::cout << "Toggle UI Information: " << onOffText(showUIInformation) << std::endl;
-        break;
-    case 27:
-        std::cout << "\nEscape pressed, now exiting Test: VBO Tests.\n" << std::endl;
+    const KeyOutcome outcome = applyCubeKey(*this, currentVBOTest, key);
+    writeKeyMessage(std::cout, outcome);
+    if (outcome.leaveMainLoop)
         glutLeaveMainLoop();
-        break;
-    default:
-        break;
-    }
-    overlayDirty = true;
 }
 
 void VBOTests::specialKeys(int key, int, int)
 {
-    int path = -1;
-    switch (key) {
-    case GLUT_KEY_F1:
-        path = DRAW_ARRAYS;
-        break;
-    case GLUT_KEY_F2:
-        path = DRAW_ELEMENTS;
-        break;
-    case GLUT_KEY_F3:
-        path = DRAW_RANGE_ELEMENTS;
-        break;
-    default:
-        break;
-    }
-    if (path >= 0) {
-        currentVBOTest = path;
-        std::cout << "currentVBOTest: " << vboTestPathNames[path] << std::endl;
-    }
-    overlayDirty = true;
+    writeKeyMessage(std::cout, applyCubeSpecialKey(*this, currentVBOTest, key));
 }
 
 void VBOTests::closeFunc()
