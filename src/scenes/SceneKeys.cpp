@@ -556,6 +556,13 @@ const SceneKeyRow* findKeyRow(const std::vector<SceneKeyRow>& rows, const std::s
     return nullptr;
 }
 
+std::string overlayKeyName(const SceneKeyRow& row)
+{
+    if (row.special || row.key == ' ')
+        return toolKeyName(row);
+    return std::string(1, static_cast<char>(row.key));
+}
+
 std::string toolKeyName(const SceneKeyRow& row)
 {
     if (row.special)

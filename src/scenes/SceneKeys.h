@@ -60,6 +60,9 @@ std::vector<SceneKeyRow> cubeKeyRows();
 // The row with this command, or nullptr.
 const SceneKeyRow* findKeyRow(const std::vector<SceneKeyRow>& rows, const std::string& command);
 
+// The key as the overlay names it: "a", "[", "space", "F6".
+std::string overlayKeyName(const SceneKeyRow& row);
+
 // The key as xdotool names it: "a", "space", "bracketleft", "Escape", "F4".
 std::string toolKeyName(const SceneKeyRow& row);
 

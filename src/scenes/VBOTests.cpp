@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -31,21 +32,36 @@ template <std::size_t N, class T> T* copyToHeap(const std::array<T, N>& source)
 
 } // namespace
 
+namespace {
+
+// The cube's key for a command, as its overlay lines name it.
+std::string cubeKey(const std::vector<SceneKeyRow>& rows, const char* command)
+{
+    const SceneKeyRow* row = findKeyRow(rows, command);
+    if (row == nullptr)
+        throw std::logic_error(std::string("the cube has no key for ") + command);
+    return overlayKeyName(*row);
+}
+
+} // namespace
+
 std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenHeight)
 {
     const int path = std::clamp(state.currentVBOTest, 0, 2);
+    const std::vector<SceneKeyRow> keys = cubeKeyRows();
+    const auto press = [&](const char* command) { return "Press '" + cubeKey(keys, command) + "' key to "; };
     return {
         {1, screenHeight - 15, "VBO: on"},
         {1, screenHeight - 30, std::string("VSynch: ") + onOffText(state.useVSynch)},
         {1, screenHeight - 45, std::string("AutoRotate: ") + onOffText(state.autoRotate)},
         {1, screenHeight - 60, std::string("currentVBOTest: ") + vboTestPathNames[path]},
-        {1, 85, std::string("Press 'b' key to toggle ") + (state.whiteBackground ? "Black" : "White") + " background."},
-        {1, 70, std::string("Press 'w' key to toggle Wireframe ") + (state.wireframe ? "off." : "on.")},
-        {1, 55, "Press 'a' key to toggle AutoRotate on/off."},
-        {1, 40, "Press 'r' key to reset the camera."},
-        {1, 25, "Press 'v' key to toggle VSynch on/off."},
+        {1, 85, press("background") + "toggle " + (state.whiteBackground ? "Black" : "White") + " background."},
+        {1, 70, press("wireframe") + "toggle Wireframe " + (state.wireframe ? "off." : "on.")},
+        {1, 55, press("auto-rotate") + "toggle AutoRotate on/off."},
+        {1, 40, press("camera reset") + "reset the camera."},
+        {1, 25, press("vsync") + "toggle VSynch on/off."},
         {1, 10,
-         std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
+         press("ui information") + "toggle UI Information Display " + (state.showUIInformation ? "off." : "on.")},
     };
 }
 

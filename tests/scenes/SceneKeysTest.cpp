@@ -827,6 +827,24 @@ TEST(SceneKeys, ToolKeyNamesAreXdotoolNames)
         EXPECT_EQ(c.expected, toolKeyName(c.row)) << c.name;
 }
 
+// The overlay's "Press ..." lines name keys as the keys are printed on them.
+TEST(SceneKeys, OverlayKeyNamesAreThePrintedKeys)
+{
+    const struct {
+        const char* name;
+        SceneKeyRow row;
+        const char* expected;
+    } cases[] = {
+        {"letter", {'q', false, "", ""}, "q"},
+        {"digit", {'9', false, "", ""}, "9"},
+        {"bracket", {'[', false, "", ""}, "["},
+        {"space", {' ', false, "", ""}, "space"},
+        {"function key", {GLUT_KEY_F6, true, "", ""}, "F6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, overlayKeyName(c.row)) << c.name;
+}
+
 TEST(SceneKeys, MessageIsWrittenWithItsEndOfLine)
 {
     std::ostringstream out;
