@@ -26,7 +26,8 @@
 # many of them fit in the time depends on the machine. The seed and the
 # command to repeat the run are printed first and with every failure.
 # VELMORA_BINARY overrides the program (build/src/velmora); it is run from
-# build/run, where Textures/ and Models/ are.
+# build/run, where Textures/ and Models/ are. The keys come from the
+# velmora-bench beside it (--list-keys); VELMORA_BENCH_BINARY overrides it.
 #
 # Limits, chosen so that a software driver (llvmpipe) neither runs out of
 # memory nor takes seconds per frame, which the hang check would report:
@@ -71,8 +72,11 @@ done
 [[ "$tests" =~ ^[123](,[123])*$ ]] || usage
 
 binary="${VELMORA_BINARY:-$root/build/src/velmora}"
+bench="${VELMORA_BENCH_BINARY:-$(dirname "$binary")/velmora-bench}"
 rundir="$root/build/run"
 [ -x "$binary" ] || { echo "soak: no program at $binary (build the velmora target)" >&2; exit 2; }
+[ -x "$bench" ] || { echo "soak: no velmora-bench at $bench for the key list (build the velmora-bench target)" >&2; exit 2; }
+key_list="$("$bench" --list-keys)" || { echo "soak: $bench --list-keys failed" >&2; exit 2; }
 [ -d "$rundir" ] || { echo "soak: no run directory $rundir (build velmora_run_directory)" >&2; exit 2; }
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "soak: $tool is missing" >&2; exit 2; }
@@ -80,6 +84,7 @@ done
 
 repeat="$root/tools/soak.sh --seconds $seconds --seed $seed --tests $tests"
 [ -z "${VELMORA_BINARY:-}" ] || repeat="VELMORA_BINARY=$VELMORA_BINARY $repeat"
+[ -z "${VELMORA_BENCH_BINARY:-}" ] || repeat="VELMORA_BENCH_BINARY=$VELMORA_BENCH_BINARY $repeat"
 echo "soak: seed $seed, $seconds s per scene, tests $tests"
 echo "soak: repeat with: $repeat"
 
@@ -132,19 +137,16 @@ rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 
 frame_lines() { grep -c "Current framerate" "$1" 2>/dev/null; }
 
-# Keys of each scene's table (Escape left out), as xdotool names them.
+# Keys of each scene's table as velmora-bench --list-keys gives them (test,
+# xdotool name, label, tab-separated): the ordinary keys but Escape, which
+# ends each scene instead, and the F-keys but F10-F12, which turn LOD on.
 scene_keys() {
-    case "$1" in
-    1) echo "v a r b w u" ;;
-    2) echo "v a r b w c g u 1 2 3 4 5 6 7 8 9 0 l d f t s j k bracketleft bracketright n m space z x o p e" ;;
-    3) echo "v a r b w c g u 1 2 3 4 5 6 7 8 9 0 l d f t s j k bracketleft bracketright n m space e q" ;;
-    esac
+    awk -F'\t' -v test="$1" '$1 == test && $2 != "Escape" && $2 !~ /^F[0-9]+$/ { printf "%s%s", sep, $2; sep = " " }
+        END { print "" }' <<<"$key_list"
 }
 scene_fkeys() {
-    case "$1" in
-    1) echo "F1 F2 F3" ;;
-    *) echo "F1 F2 F3 F4 F5 F6 F7 F8 F9" ;;
-    esac
+    awk -F'\t' -v test="$1" '$1 == test && $2 ~ /^F([1-9])$/ { printf "%s%s", sep, $2; sep = " " }
+        END { print "" }' <<<"$key_list"
 }
 
 failures=()

@@ -1,9 +1,9 @@
 #include "bench/BenchCombinations.h"
 
 #include "measure/BenchOptions.h"
-#include "scenes/VBOTests.h"
+#include "scenes/SceneRegistry.h"
 
-#include <GL/freeglut.h> // GLUT_KEY_F1 .. GLUT_KEY_F12 only; no GL calls here
+#include <stdexcept>
 
 const char* const benchEffectNames[8]
     = {"", "fog", "outline", "high-quality outline", "texture", "spherical map", "environment map", "motion blur"};
@@ -100,41 +100,36 @@ std::vector<BenchCombination> filterCombinations(const std::vector<BenchCombinat
 
 namespace {
 
-BenchKey effectKey(BenchEffect effect)
+// The key of the scene's row that does command. Every command asked for
+// here has a row; a table without it is a mistake in the program.
+BenchKey keyOf(int test, const std::string& command)
 {
-    switch (effect) {
-    case BenchEffect::Fog:
-        return {false, 'f'};
-    case BenchEffect::Outline:
-        return {false, 'j'};
-    case BenchEffect::HighQualityOutline:
-        return {false, 'k'};
-    case BenchEffect::Texture:
-        return {false, 't'};
-    case BenchEffect::SphericalMap:
-        return {false, 's'};
-    case BenchEffect::EnvironmentMap:
-        return {false, 'e'};
-    case BenchEffect::MotionBlur:
-        return {true, GLUT_KEY_F6};
-    case BenchEffect::None:
-        break;
-    }
-    return {};
+    const std::vector<SceneKeyRow> rows = sceneRow(test).keyRows();
+    const SceneKeyRow* row = findKeyRow(rows, command);
+    if (row == nullptr)
+        throw std::logic_error("test " + std::to_string(test) + " has no key for " + command);
+    return {row->special, row->key};
+}
+
+// The effects' names are their rows' commands.
+BenchKey effectKey(int test, BenchEffect effect)
+{
+    return keyOf(test, benchEffectNames[static_cast<int>(effect)]);
 }
 
 } // namespace
 
 std::vector<BenchKey> keysToEnter(const BenchCombination& c)
 {
+    std::vector<BenchKey> keys{
+        keyOf(c.test, std::string("method ") + (c.test == 1 ? vboTestPathNames : cachingMethodNames)[c.method])};
     if (c.test == 1)
-        return {{true, GLUT_KEY_F1 + c.method}};
-    std::vector<BenchKey> keys;
-    keys.push_back({true, GLUT_KEY_F1 + c.method});
-    keys.push_back({false, '1' + c.lightingModel});
-    keys.push_back({true, (c.lod ? GLUT_KEY_F10 : GLUT_KEY_F7) + c.geometryShader});
+        return keys;
+    keys.push_back(keyOf(c.test, std::string("lighting model ") + lightingModelNames[c.lightingModel]));
+    keys.push_back(keyOf(c.test, std::string("geometry shader ") + geometryShaderModeNames[c.geometryShader]
+                                     + (c.lod ? " with LOD" : "")));
     if (c.effect != BenchEffect::None)
-        keys.push_back(effectKey(c.effect));
+        keys.push_back(effectKey(c.test, c.effect));
     return keys;
 }
 
@@ -142,7 +137,7 @@ std::vector<BenchKey> keysToLeave(const BenchCombination& c)
 {
     if (c.test == 1 || c.effect == BenchEffect::None)
         return {};
-    return {effectKey(c.effect)};
+    return {effectKey(c.test, c.effect)};
 }
 
 bool settingsMatch(const BenchCombination& c, const SceneSettings& s, bool motionBlurOn)

@@ -179,6 +179,10 @@ int runVelmoraBench(int argc, char* argv[])
     }
     if (options.mode == BenchMode::Compare)
         return compareRuns(options);
+    if (options.mode == BenchMode::ListKeys) {
+        std::cout << sceneKeyListText() << std::flush;
+        return 0;
+    }
 
     std::unique_ptr<PrivateDisplay> privateDisplay;
     if (!displayReachable()) {

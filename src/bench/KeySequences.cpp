@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int escapeKey = 27;
-
 struct SceneState {
     ViewSettings view;
     SceneSettings settings;
@@ -19,9 +17,7 @@ struct SceneState {
 // Escape ends the scene: the sequences press every other key.
 bool pressable(const SceneKeyRow& row)
 {
-    if (row.special)
-        return row.key < GLUT_KEY_F1 || row.key > GLUT_KEY_F5;
-    return row.key != 'u' && row.key != escapeKey;
+    return row.command.rfind("method ", 0) != 0 && row.command != "ui information" && row.command != "exit";
 }
 
 bool turnsLodOn(const BenchKey& key)
@@ -180,12 +176,16 @@ KeyPlan planSceneKeys(const KeyPlanScene& scene, const BenchOptions& options, st
 
 KeyPlan planCubeKeys(const BenchOptions& options, std::uint32_t seed)
 {
-    // VBOTests::keyboard's keys; they all act, and the cube has no
+    // The cube's keys; they all act, and the cube has no
     // geometry or tessellation stage. Not w: in wireframe the triangles of
     // the element paths show each face's diagonal, the quads of
     // glDrawArrays do not. Not a: turned, the quads and the triangles round
     // a pixel differently here and there.
-    const std::vector<BenchKey> keys{{false, 'v'}, {false, 'r'}, {false, 'b'}};
+    const std::vector<SceneKeyRow> rows = cubeKeyRows();
+    std::vector<BenchKey> keys;
+    for (const char* command : {"vsync", "camera reset", "background"})
+        if (const SceneKeyRow* row = findKeyRow(rows, command))
+            keys.push_back({row->special, row->key});
     KeyPlan plan;
     plan.sequences.push_back({"from the defaults", {}, keys});
     addWalk(nullptr, {}, {}, keys, options, seed, plan);

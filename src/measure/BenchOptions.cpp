@@ -205,6 +205,13 @@ const OptionRow optionRows[] = {
          o.compareNew = v[1];
          return std::nullopt;
      }},
+    {"--list-keys", nullptr, 0, "",
+     "instead of measuring, print every key of each test, one per line: the test number, the key as xdotool names "
+     "it and the start of its message, separated by tabs; needs no display",
+     [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
+         o.mode = BenchMode::ListKeys;
+         return std::nullopt;
+     }},
 };
 
 const OptionRow* findOption(const std::string& name)
@@ -260,6 +267,7 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
     BenchOptionsOutcome outcome;
     bool validate = false;
     bool compare = false;
+    bool listKeys = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         std::string name = arg;
@@ -309,9 +317,13 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
             return outcome;
         validate = validate || outcome.options.mode == BenchMode::Validate;
         compare = compare || outcome.options.mode == BenchMode::Compare;
+        listKeys = listKeys || outcome.options.mode == BenchMode::ListKeys;
     }
     if (validate && compare)
         outcome.error = "--validate and --compare cannot be used together";
+    else if (listKeys && (validate || compare))
+        outcome.error
+            = std::string("--list-keys and ") + (validate ? "--validate" : "--compare") + " cannot be used together";
     return outcome;
 }
 
@@ -320,7 +332,8 @@ std::string benchUsageText(const std::string& programName)
     const BenchOptions defaults;
     std::ostringstream out;
     out << "Usage: " << programName << " [options]\n"
-        << "       " << programName << " --compare OLD.json NEW.json\n\n"
+        << "       " << programName << " --compare OLD.json NEW.json\n"
+        << "       " << programName << " --list-keys\n\n"
         << "Measures every caching method, lighting model, geometry-shader mode, LOD setting and effect of the\n"
         << "test scenes the driver supports, with frame-time percentiles, and prints a table per combination.\n\n"
         << "Options (as \"--name value\" or \"--name=value\"):\n";

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-enum class BenchMode { Sweep, Validate, Compare, Help };
+enum class BenchMode { Sweep, Validate, Compare, Help, ListKeys };
 
 struct BenchOptions {
     BenchMode mode = BenchMode::Sweep;

@@ -3,10 +3,12 @@
 #include "app/FrameTiming.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/TextFormat.h"
+#include "scenes/SceneKeys.h"
 
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -45,6 +47,7 @@ constexpr Coordinate statusColumn = fromEnd(144);
 constexpr Coordinate topBlock = centred(297);
 
 struct Sources {
+    const std::vector<SceneKeyRow>& keys;
     const ViewSettings& view;
     const SceneSettings& settings;
     const SceneCapabilities& capabilities;
@@ -55,10 +58,13 @@ struct Sources {
 // in decimal, floats in the stream's default notation) and a literal suffix.
 using ValueWriter = void (*)(std::ostream&, const Sources&);
 
+// A key line names its key by what the key does (command, a row of the
+// scene's key table); the prefix has '@' where the key goes.
 struct LineText {
     const char* prefix;
     ValueWriter value;
     const char* suffix;
+    const char* command = nullptr;
 };
 
 struct Row {
@@ -133,14 +139,14 @@ const LineText lightingKeys{"Press 1-2-3-4-5-6 for Testing Lighting Models", nul
 const LineText lightingModel{
     "CurrentLightingModel: ",
     [](std::ostream& o, const Sources& s) { o << modeText(lightingModelTexts, s.settings.currentLightingModel); }, ""};
-const LineText lightsKey{"Press 'l' key for ",
+const LineText lightsKey{"Press '@' key for ",
                          [](std::ostream& o, const Sources& s) {
                              o << (s.settings.usePositionalLights ? "Positional Lights" : "Directional Lights");
                          },
-                         ""};
-const LineText orenNayarKey{"Press 'd' key to toggle the Oren Nayar Diffure Model ",
-                            settingToggle<&SceneSettings::useOrenNayar>, ""};
-const LineText motionBlurKey{"Press F6 for Scene Motion Blur", nullptr, ""};
+                         "", "lights"};
+const LineText orenNayarKey{"Press '@' key to toggle the Oren Nayar Diffure Model ",
+                            settingToggle<&SceneSettings::useOrenNayar>, "", "oren-nayar"};
+const LineText motionBlurKey{"Press @ for Scene Motion Blur", nullptr, "", "motion blur"};
 const LineText motionBlur{
     "Motion Blur: ",
     [](std::ostream& o, const Sources& s) { o << (s.view.useMotionBlurForScene ? "ACCUM BUFFER" : "NO USE"); }, ""};
@@ -176,34 +182,38 @@ const LineText lodModel{"CurrentLODModel: ",
 const LineText tessellationLevel{"TessellationLevel: ", whileLOD<&SceneSettings::tessellationLevel>, ""};
 const LineText tessellationAlpha{"TessellationAlpha: ", whileLOD<&SceneSettings::tessellationAlpha>, ""};
 const LineText backgroundKey{
-    "Press 'b' key to toggle ",
-    [](std::ostream& o, const Sources& s) { o << (s.view.whiteBackground ? "Black" : "White"); }, " background"};
-const LineText wireframeKey{"Press 'w' key to toggle Wireframe ", viewToggle<&ViewSettings::wireframe>, ""};
-const LineText autoRotateKey{"Press 'a' key to toggle AutoRotate ", viewToggle<&ViewSettings::autoRotate>, ""};
-const LineText cameraResetKey{"Press 'r' key to reset  the camera", nullptr, ""};
-const LineText vsynchKey{"Press 'v' key to toggle VSynch ", viewToggle<&ViewSettings::useVSynch>, ""};
-const LineText uiInformationKey{"Press 'u' key to toggle UI Information ", viewToggle<&ViewSettings::showUIInformation>,
-                                ""};
+    "Press '@' key to toggle ",
+    [](std::ostream& o, const Sources& s) { o << (s.view.whiteBackground ? "Black" : "White"); }, " background",
+    "background"};
+const LineText wireframeKey{"Press '@' key to toggle Wireframe ", viewToggle<&ViewSettings::wireframe>, "",
+                            "wireframe"};
+const LineText autoRotateKey{"Press '@' key to toggle AutoRotate ", viewToggle<&ViewSettings::autoRotate>, "",
+                             "auto-rotate"};
+const LineText cameraResetKey{"Press '@' key to reset  the camera", nullptr, "", "camera reset"};
+const LineText vsynchKey{"Press '@' key to toggle VSynch ", viewToggle<&ViewSettings::useVSynch>, "", "vsync"};
+const LineText uiInformationKey{"Press '@' key to toggle UI Information ", viewToggle<&ViewSettings::showUIInformation>,
+                                "", "ui information"};
 
 const LineText videoMemoryUsage{"Current Video Memory Usage:   ", videoMemory, ""};
 const LineText memoryDifferenceLine{"Memory difference from last Test Scenario: ", memoryDifference, ""};
-const LineText texturingKey{"Press 't' key to toggle Texturing ", settingToggle<&SceneSettings::useTexturing>, ""};
-const LineText sphericalMappingKey{"Press 's' key to toggle Spherical Mapping ",
-                                   settingToggle<&SceneSettings::useSphericalMapping>, ""};
-const LineText outlineKey{"Press 'j' key to toggle Outline ", settingToggle<&SceneSettings::useOutline>, ""};
-const LineText highQualityOutlineKey{"Press 'k' key to toggle High Quality Outline ",
-                                     settingToggle<&SceneSettings::useHighQualityOutline>, ""};
-const LineText lowerAlphaKey{"Press '7' key to lower  Tessellation Alpha ", nullptr, ""};
-const LineText refineAlphaKey{"Press '8' key to refine Tessellation Alpha ", nullptr, ""};
-const LineText lowerBlurKey{"Press '[' key to lower  Motion Blur Size ", nullptr, ""};
-const LineText refineBlurKey{"Press ']' key to refine Motion Blur Size ", nullptr, ""};
-const LineText lowerLevelKey{"Press 'n' key to lower  Tessellation Level ", nullptr, ""};
-const LineText refineLevelKey{"Press 'm' key to refine Tessellation Level ", nullptr, ""};
-const LineText fogKey{"Press 'f' key to toggle Fog ", settingToggle<&SceneSettings::useFog>, ""};
-const LineText gouraudKey{"Press 'g' key to toggle Gouraud Shading ", settingToggle<&SceneSettings::useGouraudShading>,
-                          " (Fixed Pipeline only)"};
-const LineText coloredObjectsKey{"Press 'c' key to toggle Colored Objects ",
-                                 settingToggle<&SceneSettings::useColoredObjects>, ""};
+const LineText texturingKey{"Press '@' key to toggle Texturing ", settingToggle<&SceneSettings::useTexturing>, "",
+                            "texture"};
+const LineText sphericalMappingKey{"Press '@' key to toggle Spherical Mapping ",
+                                   settingToggle<&SceneSettings::useSphericalMapping>, "", "spherical map"};
+const LineText outlineKey{"Press '@' key to toggle Outline ", settingToggle<&SceneSettings::useOutline>, "", "outline"};
+const LineText highQualityOutlineKey{"Press '@' key to toggle High Quality Outline ",
+                                     settingToggle<&SceneSettings::useHighQualityOutline>, "", "high-quality outline"};
+const LineText lowerAlphaKey{"Press '@' key to lower  Tessellation Alpha ", nullptr, "", "tessellation alpha down"};
+const LineText refineAlphaKey{"Press '@' key to refine Tessellation Alpha ", nullptr, "", "tessellation alpha up"};
+const LineText lowerBlurKey{"Press '@' key to lower  Motion Blur Size ", nullptr, "", "motion blur size down"};
+const LineText refineBlurKey{"Press '@' key to refine Motion Blur Size ", nullptr, "", "motion blur size up"};
+const LineText lowerLevelKey{"Press '@' key to lower  Tessellation Level ", nullptr, "", "tessellation level down"};
+const LineText refineLevelKey{"Press '@' key to refine Tessellation Level ", nullptr, "", "tessellation level up"};
+const LineText fogKey{"Press '@' key to toggle Fog ", settingToggle<&SceneSettings::useFog>, "", "fog"};
+const LineText gouraudKey{"Press '@' key to toggle Gouraud Shading ", settingToggle<&SceneSettings::useGouraudShading>,
+                          " (Fixed Pipeline only)", "gouraud shading"};
+const LineText coloredObjectsKey{"Press '@' key to toggle Colored Objects ",
+                                 settingToggle<&SceneSettings::useColoredObjects>, "", "colored objects"};
 
 // Model Loader Tests only.
 const LineText totalFaces{
@@ -221,12 +231,13 @@ const LineText adaptiveTessellation{
             o << "OFF";
     },
     ""};
-const LineText environmentMappingKey{"Press 'e' key to toggle Environment Mapping ",
-                                     settingToggle<&SceneSettings::useEnvironmentMapping>, ""};
-const LineText adaptiveTessellationKey{"Press 'space' to toggle Adaptive Tessellation ",
-                                       settingToggle<&SceneSettings::useAdaptiveTessellation>, ""};
-const LineText backFaceCullingKey{"Press 'q' key to toggle BackFace Culling ",
-                                  settingToggle<&SceneSettings::useBackFaceCulling>, ""};
+const LineText environmentMappingKey{"Press '@' key to toggle Environment Mapping ",
+                                     settingToggle<&SceneSettings::useEnvironmentMapping>, "", "environment map"};
+const LineText adaptiveTessellationKey{"Press '@' to toggle Adaptive Tessellation ",
+                                       settingToggle<&SceneSettings::useAdaptiveTessellation>, "",
+                                       "adaptive tessellation mode"};
+const LineText backFaceCullingKey{"Press '@' key to toggle BackFace Culling ",
+                                  settingToggle<&SceneSettings::useBackFaceCulling>, "", "back-face culling"};
 
 // Super Quadrics Tests only.
 const LineText renderedTriangles{"Number of Rendered Triangles: ",
@@ -237,13 +248,14 @@ const LineText slicesLine{
     "Tessellation Level:           ", [](std::ostream& o, const Sources& s) { o << s.settings.slices; }, ""};
 const LineText repetitionLine{"Geometry Repetition:          ",
                               [](std::ostream& o, const Sources& s) { o << s.settings.geometryRepetition; }, ""};
-const LineText autoLODKey{"Press 'space' key for AutoLOD ", settingToggle<&SceneSettings::useAdaptiveTessellation>, ""};
-const LineText explosionKey{"Press 'e' key to toggle Geometry Explosion ",
-                            settingToggle<&SceneSettings::useGeometryExplosion>, ""};
-const LineText lowerRepetitionKey{"Press 'o' key to lower  Geometry Repetition levels", nullptr, ""};
-const LineText refineRepetitionKey{"Press 'p' key to refine Geometry Repetition levels", nullptr, ""};
-const LineText lowerSlicesKey{"Press 'z' key to lower  Super Quadrics tessellation levels", nullptr, ""};
-const LineText refineSlicesKey{"Press 'x' key to refine Super Quadrics tessellation levels", nullptr, ""};
+const LineText autoLODKey{"Press '@' key for AutoLOD ", settingToggle<&SceneSettings::useAdaptiveTessellation>, "",
+                          "adaptive tessellation"};
+const LineText explosionKey{"Press '@' key to toggle Geometry Explosion ",
+                            settingToggle<&SceneSettings::useGeometryExplosion>, "", "geometry explosion"};
+const LineText lowerRepetitionKey{"Press '@' key to lower  Geometry Repetition levels", nullptr, "", "repetition down"};
+const LineText refineRepetitionKey{"Press '@' key to refine Geometry Repetition levels", nullptr, "", "repetition up"};
+const LineText lowerSlicesKey{"Press '@' key to lower  Super Quadrics tessellation levels", nullptr, "", "slices down"};
+const LineText refineSlicesKey{"Press '@' key to refine Super Quadrics tessellation levels", nullptr, "", "slices up"};
 
 // Both scenes draw these at the same places: the settings block under the
 // top left corner and the two status lines at the lower right...
@@ -321,12 +333,24 @@ const Row superQuadricsMiddleRows[] = {
     {leftEdge, fromStart(100), refineSlicesKey},
 };
 
+// The prefix with the key of the line's row in place of its '@'.
+std::string keyLineText(const LineText& line, const std::vector<SceneKeyRow>& keys)
+{
+    std::string prefix = line.prefix;
+    if (line.command == nullptr)
+        return prefix;
+    const SceneKeyRow* row = findKeyRow(keys, line.command);
+    if (row == nullptr)
+        throw std::logic_error(std::string("no key for the overlay line of ") + line.command);
+    return prefix.replace(prefix.find('@'), 1, overlayKeyName(*row));
+}
+
 template <std::size_t N> void appendRows(std::vector<OverlayLine>& lines, const Row (&rows)[N], int screenWidth,
                                          int screenHeight, const Sources& sources)
 {
     for (const Row& row : rows) {
         std::ostringstream text;
-        text << row.text.prefix;
+        text << keyLineText(row.text, sources.keys);
         if (row.text.value != nullptr)
             row.text.value(text, sources);
         text << row.text.suffix;
@@ -362,7 +386,8 @@ std::vector<OverlayLine> informationOverlayLines(SceneKind kind, int screenWidth
                                                  const SceneCapabilities& capabilities,
                                                  const OverlayStatistics& statistics)
 {
-    const Sources sources{view, settings, capabilities, statistics};
+    const std::vector<SceneKeyRow> keys = sceneKeyRows(kind);
+    const Sources sources{keys, view, settings, capabilities, statistics};
     std::vector<OverlayLine> lines;
     if (kind == SceneKind::SuperQuadrics) {
         appendRows(lines, superQuadricsTopRows, screenWidth, screenHeight, sources);

@@ -20,7 +20,8 @@ struct KeyState {
 // Applies the key's change and returns the text printed after the row's label.
 using KeyEffect = std::string (*)(KeyState&);
 
-enum class Scenes { Both, SuperQuadricsOnly, ModelLoaderOnly };
+// Both: the two large scenes; the cube has rows of its own.
+enum class Scenes { Both, SuperQuadricsOnly, ModelLoaderOnly, Cube };
 
 enum class Condition { None, Tessellation, LODActive, OutlineTarget, EnvironmentTarget, Accumulation };
 
@@ -40,6 +41,9 @@ struct KeyRow {
     const char* label;
     KeyEffect effect;
     Rebuild rebuild;
+    // What the row does, by name, so that tools find a setting's key
+    // without knowing it: "method USE_VBOS", "lighting model PHONG", "fog".
+    const char* command;
 };
 
 int flip(int& flag)
@@ -294,6 +298,11 @@ std::string leaveMainLoop(KeyState& k)
 
 constexpr int escapeKey = 27;
 
+int lowerCase(unsigned char key)
+{
+    return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
+}
+
 using C = Condition;
 using R = Rebuild;
 using S = Scenes;
@@ -301,83 +310,137 @@ using V = ViewSettings;
 using M = SceneSettings;
 
 const KeyRow keyRows[] = {
-    {'v', S::Both, C::None, "Toggle VSynch: ", toggle<&V::useVSynch>, R::No},
-    {'a', S::Both, C::None, "Toggle AutoRotate: ", toggle<&V::autoRotate>, R::No},
-    {'r', S::Both, C::None, "Camera reset.", resetCamera, R::No},
-    {'b', S::Both, C::None, "Toggle BlackOrWhiteBackground: ", toggle<&V::whiteBackground>, R::No},
-    {'w', S::Both, C::None, "Toggle Wireframe: ", toggle<&V::wireframe>, R::No},
-    {'c', S::Both, C::None, "Toggle Colored Objects: ", toggle<&M::useColoredObjects>, R::No},
-    {'g', S::Both, C::None, "Toggle Gouraud Shading: ", toggle<&M::useGouraudShading>, R::No},
-    {'u', S::SuperQuadricsOnly, C::None, "Toggle UI Information Display: ", toggle<&V::showUIInformation>, R::No},
-    {'u', S::ModelLoaderOnly, C::None, "Toggle UI Information: ", toggle<&V::showUIInformation>, R::No},
-    {'1', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<FIXED_PIPELINE>, R::WhileDisplayLists},
-    {'2', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<PHONG>, R::WhileDisplayLists},
-    {'3', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<BLINN_PHONG>, R::WhileDisplayLists},
-    {'4', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<GAUSSIAN>, R::WhileDisplayLists},
-    {'5', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<TOON>, R::WhileDisplayLists},
-    {'6', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<GOOCH>, R::WhileDisplayLists},
-    {'7', S::Both, C::LODActive, "tessellationAlpha: ", alphaSmaller, R::No},
-    {'8', S::Both, C::LODActive, "tessellationAlpha: ", alphaLarger, R::No},
-    {'9', S::Both, C::Tessellation, "currentLODModel: ", chooseLODModel<PN_TRIANGLES>, R::No},
-    {'0', S::Both, C::Tessellation, "currentLODModel: ", chooseLODModel<PHONG_TESSELLATION>, R::No},
-    {'l', S::Both, C::None, "Toggle Lights: ", toggleLights, R::No},
-    {'d', S::Both, C::None, "Toggle Oren Nayar Diffure Model:", toggle<&M::useOrenNayar>, R::No},
-    {'f', S::Both, C::None, "Toggle Fog:", toggle<&M::useFog>, R::No},
-    {'t', S::SuperQuadricsOnly, C::None, "Toggle Texturing:", superQuadricTexturing, R::No},
-    {'t', S::ModelLoaderOnly, C::None, "Toggle Texturing:", modelTexturing, R::No},
-    {'s', S::SuperQuadricsOnly, C::None, "Toggle Spherical Mapping:", superQuadricSphericalMapping, R::No},
-    {'s', S::ModelLoaderOnly, C::None, "Toggle Spherical Mapping:", modelSphericalMapping, R::No},
-    {'j', S::Both, C::None, "Toggle Outline:", toggleOutline, R::No},
-    {'k', S::Both, C::OutlineTarget, "Toggle High Quality Outline:", toggleHighQualityOutline, R::No},
-    {'[', S::Both, C::Accumulation, "motionBlurSize: ", blurSmaller, R::No},
-    {']', S::Both, C::Accumulation, "motionBlurSize: ", blurLarger, R::No},
-    {'n', S::Both, C::LODActive, "tessellationLevel: ", levelSmaller, R::No},
-    {'m', S::Both, C::LODActive, "tessellationLevel: ", levelLarger, R::No},
-    {' ', S::SuperQuadricsOnly, C::LODActive, "useAdaptiveTessellation: ", toggleAdaptiveTessellation, R::No},
-    {' ', S::ModelLoaderOnly, C::LODActive, "currentAdaptiveTesselationMode: ", cycleAdaptiveTessellation, R::No},
-    {'z', S::SuperQuadricsOnly, C::None, "Slices: ", stepSlices<-1>, R::Always},
-    {'x', S::SuperQuadricsOnly, C::None, "Slices: ", stepSlices<+1>, R::Always},
-    {'o', S::SuperQuadricsOnly, C::None, "Geometry repetition: ", stepRepetition<-1>, R::Always},
-    {'p', S::SuperQuadricsOnly, C::None, "Geometry repetition: ", stepRepetition<+1>, R::Always},
-    {'e', S::SuperQuadricsOnly, C::None, "Toggle Geometry Explosion: ", toggle<&M::useGeometryExplosion>, R::Always},
-    {'e', S::ModelLoaderOnly, C::EnvironmentTarget, "Toggle Environment Mapping:", modelEnvironmentMapping, R::No},
-    {'q', S::ModelLoaderOnly, C::None, "Toggle Back Face Culling: ", toggle<&M::useBackFaceCulling>, R::No},
+    {'v', S::Both, C::None, "Toggle VSynch: ", toggle<&V::useVSynch>, R::No, "vsync"},
+    {'a', S::Both, C::None, "Toggle AutoRotate: ", toggle<&V::autoRotate>, R::No, "auto-rotate"},
+    {'r', S::Both, C::None, "Camera reset.", resetCamera, R::No, "camera reset"},
+    {'b', S::Both, C::None, "Toggle BlackOrWhiteBackground: ", toggle<&V::whiteBackground>, R::No, "background"},
+    {'w', S::Both, C::None, "Toggle Wireframe: ", toggle<&V::wireframe>, R::No, "wireframe"},
+    {'c', S::Both, C::None, "Toggle Colored Objects: ", toggle<&M::useColoredObjects>, R::No, "colored objects"},
+    {'g', S::Both, C::None, "Toggle Gouraud Shading: ", toggle<&M::useGouraudShading>, R::No, "gouraud shading"},
+    {'u', S::SuperQuadricsOnly, C::None, "Toggle UI Information Display: ", toggle<&V::showUIInformation>, R::No,
+     "ui information"},
+    {'u', S::ModelLoaderOnly, C::None, "Toggle UI Information: ", toggle<&V::showUIInformation>, R::No,
+     "ui information"},
+    {'1', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<FIXED_PIPELINE>, R::WhileDisplayLists,
+     "lighting model FIXED_PIPELINE"},
+    {'2', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<PHONG>, R::WhileDisplayLists,
+     "lighting model PHONG"},
+    {'3', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<BLINN_PHONG>, R::WhileDisplayLists,
+     "lighting model BLINN_PHONG"},
+    {'4', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<GAUSSIAN>, R::WhileDisplayLists,
+     "lighting model GAUSSIAN"},
+    {'5', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<TOON>, R::WhileDisplayLists,
+     "lighting model TOON"},
+    {'6', S::Both, C::None, "currentLightingModel: ", chooseLightingModel<GOOCH>, R::WhileDisplayLists,
+     "lighting model GOOCH"},
+    {'7', S::Both, C::LODActive, "tessellationAlpha: ", alphaSmaller, R::No, "tessellation alpha down"},
+    {'8', S::Both, C::LODActive, "tessellationAlpha: ", alphaLarger, R::No, "tessellation alpha up"},
+    {'9', S::Both, C::Tessellation, "currentLODModel: ", chooseLODModel<PN_TRIANGLES>, R::No, "LOD model PN_TRIANGLES"},
+    {'0', S::Both, C::Tessellation, "currentLODModel: ", chooseLODModel<PHONG_TESSELLATION>, R::No,
+     "LOD model PHONG_TESSELLATION"},
+    {'l', S::Both, C::None, "Toggle Lights: ", toggleLights, R::No, "lights"},
+    {'d', S::Both, C::None, "Toggle Oren Nayar Diffure Model:", toggle<&M::useOrenNayar>, R::No, "oren-nayar"},
+    {'f', S::Both, C::None, "Toggle Fog:", toggle<&M::useFog>, R::No, "fog"},
+    {'t', S::SuperQuadricsOnly, C::None, "Toggle Texturing:", superQuadricTexturing, R::No, "texture"},
+    {'t', S::ModelLoaderOnly, C::None, "Toggle Texturing:", modelTexturing, R::No, "texture"},
+    {'s', S::SuperQuadricsOnly, C::None, "Toggle Spherical Mapping:", superQuadricSphericalMapping, R::No,
+     "spherical map"},
+    {'s', S::ModelLoaderOnly, C::None, "Toggle Spherical Mapping:", modelSphericalMapping, R::No, "spherical map"},
+    {'j', S::Both, C::None, "Toggle Outline:", toggleOutline, R::No, "outline"},
+    {'k', S::Both, C::OutlineTarget, "Toggle High Quality Outline:", toggleHighQualityOutline, R::No,
+     "high-quality outline"},
+    {'[', S::Both, C::Accumulation, "motionBlurSize: ", blurSmaller, R::No, "motion blur size down"},
+    {']', S::Both, C::Accumulation, "motionBlurSize: ", blurLarger, R::No, "motion blur size up"},
+    {'n', S::Both, C::LODActive, "tessellationLevel: ", levelSmaller, R::No, "tessellation level down"},
+    {'m', S::Both, C::LODActive, "tessellationLevel: ", levelLarger, R::No, "tessellation level up"},
+    {' ', S::SuperQuadricsOnly, C::LODActive, "useAdaptiveTessellation: ", toggleAdaptiveTessellation, R::No,
+     "adaptive tessellation"},
+    {' ', S::ModelLoaderOnly, C::LODActive, "currentAdaptiveTesselationMode: ", cycleAdaptiveTessellation, R::No,
+     "adaptive tessellation mode"},
+    {'z', S::SuperQuadricsOnly, C::None, "Slices: ", stepSlices<-1>, R::Always, "slices down"},
+    {'x', S::SuperQuadricsOnly, C::None, "Slices: ", stepSlices<+1>, R::Always, "slices up"},
+    {'o', S::SuperQuadricsOnly, C::None, "Geometry repetition: ", stepRepetition<-1>, R::Always, "repetition down"},
+    {'p', S::SuperQuadricsOnly, C::None, "Geometry repetition: ", stepRepetition<+1>, R::Always, "repetition up"},
+    {'e', S::SuperQuadricsOnly, C::None, "Toggle Geometry Explosion: ", toggle<&M::useGeometryExplosion>, R::Always,
+     "geometry explosion"},
+    {'e', S::ModelLoaderOnly, C::EnvironmentTarget, "Toggle Environment Mapping:", modelEnvironmentMapping, R::No,
+     "environment map"},
+    {'q', S::ModelLoaderOnly, C::None, "Toggle Back Face Culling: ", toggle<&M::useBackFaceCulling>, R::No,
+     "back-face culling"},
     {escapeKey, S::SuperQuadricsOnly, C::None, "\nEscape pressed, now exiting Test: Super Quadrics Tests.\n",
-     leaveMainLoop, R::No},
+     leaveMainLoop, R::No, "exit"},
     {escapeKey, S::ModelLoaderOnly, C::None, "\nEscape pressed, now exiting Test: Model Loader Tests.\n", leaveMainLoop,
-     R::No},
+     R::No, "exit"},
 };
 
 const char* const vbo = "currentVBOTest: ";
 const char* const geometryShader = "currentGeometryShader: ";
 
 const KeyRow specialKeyRows[] = {
-    {GLUT_KEY_F1, S::Both, C::None, vbo, chooseCachingMethod<USE_NO_CACHING_METHOD_1>, R::WhileDisplayLists},
-    {GLUT_KEY_F2, S::Both, C::None, vbo, chooseCachingMethod<USE_NO_CACHING_METHOD_2>, R::WhileDisplayLists},
-    {GLUT_KEY_F3, S::Both, C::None, vbo, chooseCachingMethod<USE_VERTEX_ARRAYS>, R::WhileDisplayLists},
-    {GLUT_KEY_F4, S::Both, C::None, vbo, chooseCachingMethod<USE_DISPLAY_LISTS>, R::Always},
-    {GLUT_KEY_F5, S::Both, C::None, vbo, chooseCachingMethod<USE_VBOS>, R::WhileDisplayLists},
-    {GLUT_KEY_F6, S::Both, C::Accumulation, "useMotionBlurForScene: ", toggleMotionBlur, R::No},
-    {GLUT_KEY_F7, S::Both, C::None, geometryShader, chooseGeometryShader<NO_USE, false>, R::WhileDisplayLists},
-    {GLUT_KEY_F8, S::Both, C::None, geometryShader, chooseGeometryShader<PASS_THRU, false>, R::WhileDisplayLists},
+    {GLUT_KEY_F1, S::Both, C::None, vbo, chooseCachingMethod<USE_NO_CACHING_METHOD_1>, R::WhileDisplayLists,
+     "method USE_NO_CACHING_METHOD_1"},
+    {GLUT_KEY_F2, S::Both, C::None, vbo, chooseCachingMethod<USE_NO_CACHING_METHOD_2>, R::WhileDisplayLists,
+     "method USE_NO_CACHING_METHOD_2"},
+    {GLUT_KEY_F3, S::Both, C::None, vbo, chooseCachingMethod<USE_VERTEX_ARRAYS>, R::WhileDisplayLists,
+     "method USE_VERTEX_ARRAYS"},
+    {GLUT_KEY_F4, S::Both, C::None, vbo, chooseCachingMethod<USE_DISPLAY_LISTS>, R::Always, "method USE_DISPLAY_LISTS"},
+    {GLUT_KEY_F5, S::Both, C::None, vbo, chooseCachingMethod<USE_VBOS>, R::WhileDisplayLists, "method USE_VBOS"},
+    {GLUT_KEY_F6, S::Both, C::Accumulation, "useMotionBlurForScene: ", toggleMotionBlur, R::No, "motion blur"},
+    {GLUT_KEY_F7, S::Both, C::None, geometryShader, chooseGeometryShader<NO_USE, false>, R::WhileDisplayLists,
+     "geometry shader NO_USE"},
+    {GLUT_KEY_F8, S::Both, C::None, geometryShader, chooseGeometryShader<PASS_THRU, false>, R::WhileDisplayLists,
+     "geometry shader PASS_THRU"},
     {GLUT_KEY_F9, S::Both, C::None, geometryShader, chooseGeometryShader<CREATE_NORMAL_GEOMETRY, false>,
-     R::WhileDisplayLists},
-    {GLUT_KEY_F10, S::Both, C::Tessellation, geometryShader, chooseGeometryShader<NO_USE, true>, R::WhileDisplayLists},
+     R::WhileDisplayLists, "geometry shader CREATE_NORMAL_GEOMETRY"},
+    {GLUT_KEY_F10, S::Both, C::Tessellation, geometryShader, chooseGeometryShader<NO_USE, true>, R::WhileDisplayLists,
+     "geometry shader NO_USE with LOD"},
     {GLUT_KEY_F11, S::Both, C::Tessellation, geometryShader, chooseGeometryShader<PASS_THRU, true>,
-     R::WhileDisplayLists},
+     R::WhileDisplayLists, "geometry shader PASS_THRU with LOD"},
     {GLUT_KEY_F12, S::Both, C::Tessellation, geometryShader, chooseGeometryShader<CREATE_NORMAL_GEOMETRY, true>,
-     R::WhileDisplayLists},
+     R::WhileDisplayLists, "geometry shader CREATE_NORMAL_GEOMETRY with LOD"},
 };
 
-bool inScene(Scenes scenes, SceneKind kind)
+// The cube says true or false here where the large scenes say on or off.
+std::string toggleCubeAutoRotate(KeyState& k)
+{
+    return flip(k.view.autoRotate) ? "true" : "false";
+}
+
+// The cube keeps its draw path where the large scenes keep the method.
+template <int Path> std::string chooseDrawPath(KeyState& k)
+{
+    k.settings.currentVBOTest = Path;
+    return vboTestPathNames[Path];
+}
+
+const KeyRow cubeRows[] = {
+    {'v', S::Cube, C::None, "Toggle VSynch: ", toggle<&V::useVSynch>, R::No, "vsync"},
+    {'a', S::Cube, C::None, "Toggle AutoRotate: ", toggleCubeAutoRotate, R::No, "auto-rotate"},
+    {'r', S::Cube, C::None, "Camera reset.", resetCamera, R::No, "camera reset"},
+    {'b', S::Cube, C::None, "Toggle BlackOrWhiteBackground: ", toggle<&V::whiteBackground>, R::No, "background"},
+    {'w', S::Cube, C::None, "Toggle Wireframe: ", toggle<&V::wireframe>, R::No, "wireframe"},
+    {'u', S::Cube, C::None, "Toggle UI Information: ", toggle<&V::showUIInformation>, R::No, "ui information"},
+    {escapeKey, S::Cube, C::None, "\nEscape pressed, now exiting Test: VBO Tests.\n", leaveMainLoop, R::No, "exit"},
+};
+
+const KeyRow cubeSpecialRows[] = {
+    {GLUT_KEY_F1, S::Cube, C::None, vbo, chooseDrawPath<DRAW_ARRAYS>, R::No, "method DRAW_ARRAYS"},
+    {GLUT_KEY_F2, S::Cube, C::None, vbo, chooseDrawPath<DRAW_ELEMENTS>, R::No, "method DRAW_ELEMENTS"},
+    {GLUT_KEY_F3, S::Cube, C::None, vbo, chooseDrawPath<DRAW_RANGE_ELEMENTS>, R::No, "method DRAW_RANGE_ELEMENTS"},
+};
+
+// No kind: the cube.
+bool inScene(Scenes scenes, std::optional<SceneKind> kind)
 {
     switch (scenes) {
     case Scenes::Both:
-        return true;
+        return kind.has_value();
     case Scenes::SuperQuadricsOnly:
         return kind == SceneKind::SuperQuadrics;
     case Scenes::ModelLoaderOnly:
         return kind == SceneKind::ModelLoader;
+    case Scenes::Cube:
+        return !kind;
     }
     return false;
 }
@@ -401,7 +464,7 @@ bool conditionMet(Condition condition, const SceneCapabilities& capabilities, co
     return false;
 }
 
-template <std::size_t N> KeyOutcome applyRow(const KeyRow (&rows)[N], int key, SceneKind kind,
+template <std::size_t N> KeyOutcome applyRow(const KeyRow (&rows)[N], int key, std::optional<SceneKind> kind,
                                              const SceneCapabilities& capabilities, ViewSettings& view,
                                              SceneSettings& settings)
 {
@@ -430,8 +493,7 @@ template <std::size_t N> KeyOutcome applyRow(const KeyRow (&rows)[N], int key, S
 KeyOutcome applyKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view, SceneSettings& settings,
                     unsigned char key)
 {
-    const int lower = key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key;
-    return applyRow(keyRows, lower, kind, capabilities, view, settings);
+    return applyRow(keyRows, lowerCase(key), kind, capabilities, view, settings);
 }
 
 KeyOutcome applySpecialKey(SceneKind kind, const SceneCapabilities& capabilities, ViewSettings& view,
@@ -440,17 +502,84 @@ KeyOutcome applySpecialKey(SceneKind kind, const SceneCapabilities& capabilities
     return applyRow(specialKeyRows, glutSpecialKey, kind, capabilities, view, settings);
 }
 
-std::vector<SceneKeyRow> sceneKeyRows(SceneKind kind)
+namespace {
+
+template <std::size_t N, std::size_t S> std::vector<SceneKeyRow>
+listRows(const KeyRow (&ordinary)[N], const KeyRow (&special)[S], std::optional<SceneKind> kind)
 {
     std::vector<SceneKeyRow> rows;
-    const auto add = [&](const auto& table, bool special) {
+    const auto add = [&](const auto& table, bool isSpecial) {
         for (const KeyRow& row : table)
             if (inScene(row.scenes, kind))
-                rows.push_back({row.key, special, row.label});
+                rows.push_back({row.key, isSpecial, row.label, row.command});
     };
-    add(keyRows, false);
-    add(specialKeyRows, true);
+    add(ordinary, false);
+    add(special, true);
     return rows;
+}
+
+} // namespace
+
+KeyOutcome applyCubeKey(ViewSettings& view, int& drawPath, unsigned char key)
+{
+    SceneSettings settings;
+    settings.currentVBOTest = drawPath;
+    const KeyOutcome outcome = applyRow(cubeRows, lowerCase(key), std::nullopt, {}, view, settings);
+    drawPath = settings.currentVBOTest;
+    return outcome;
+}
+
+KeyOutcome applyCubeSpecialKey(ViewSettings& view, int& drawPath, int glutSpecialKey)
+{
+    SceneSettings settings;
+    settings.currentVBOTest = drawPath;
+    const KeyOutcome outcome = applyRow(cubeSpecialRows, glutSpecialKey, std::nullopt, {}, view, settings);
+    drawPath = settings.currentVBOTest;
+    return outcome;
+}
+
+std::vector<SceneKeyRow> sceneKeyRows(SceneKind kind)
+{
+    return listRows(keyRows, specialKeyRows, kind);
+}
+
+std::vector<SceneKeyRow> cubeKeyRows()
+{
+    return listRows(cubeRows, cubeSpecialRows, std::nullopt);
+}
+
+const SceneKeyRow* findKeyRow(const std::vector<SceneKeyRow>& rows, const std::string& command)
+{
+    for (const SceneKeyRow& row : rows)
+        if (row.command == command)
+            return &row;
+    return nullptr;
+}
+
+std::string overlayKeyName(const SceneKeyRow& row)
+{
+    if (row.special || row.key == ' ')
+        return toolKeyName(row);
+    return std::string(1, static_cast<char>(row.key));
+}
+
+std::string toolKeyName(const SceneKeyRow& row)
+{
+    if (row.special)
+        return row.key >= GLUT_KEY_F1 && row.key <= GLUT_KEY_F12 ? "F" + std::to_string(row.key - GLUT_KEY_F1 + 1)
+                                                                 : "special" + std::to_string(row.key);
+    switch (row.key) {
+    case ' ':
+        return "space";
+    case '[':
+        return "bracketleft";
+    case ']':
+        return "bracketright";
+    case escapeKey:
+        return "Escape";
+    default:
+        return std::string(1, static_cast<char>(row.key));
+    }
 }
 
 void writeKeyMessage(std::ostream& out, const KeyOutcome& outcome)

@@ -23,13 +23,40 @@ TestInterface* createModelLoaderTests(const SceneArguments& a)
                                 a.modelsDirectory, a.modelFileName, a.modelLoaderDescriptorFileName, a.useMultisample);
 }
 
+std::vector<SceneKeyRow> superQuadricsKeyRows()
+{
+    return sceneKeyRows(SceneKind::SuperQuadrics);
+}
+
+std::vector<SceneKeyRow> modelLoaderKeyRows()
+{
+    return sceneKeyRows(SceneKind::ModelLoader);
+}
+
+std::string trimmed(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(" \n");
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(" \n") - first + 1);
+}
+
 } // namespace
 
 const SceneRow sceneRows[3] = {
-    {1, "VBO Tests", createVBOTests, std::nullopt},
-    {2, "Super Quadrics Tests", createSuperQuadricsTests, SceneKind::SuperQuadrics},
-    {3, "Model Loader Tests", createModelLoaderTests, SceneKind::ModelLoader},
+    {1, "VBO Tests", createVBOTests, std::nullopt, cubeKeyRows},
+    {2, "Super Quadrics Tests", createSuperQuadricsTests, SceneKind::SuperQuadrics, superQuadricsKeyRows},
+    {3, "Model Loader Tests", createModelLoaderTests, SceneKind::ModelLoader, modelLoaderKeyRows},
 };
+
+std::string sceneKeyListText()
+{
+    std::string text;
+    for (const SceneRow& scene : sceneRows)
+        for (const SceneKeyRow& row : scene.keyRows())
+            text += std::to_string(scene.number) + "\t" + toolKeyName(row) + "\t" + trimmed(row.label) + "\n";
+    return text;
+}
 
 const SceneRow& sceneRow(int currentTest)
 {

@@ -3,10 +3,12 @@
 // by, its title, how it is made and the key table it reads. The program,
 // the bench and the tests all find a scene here.
 
+#include "scenes/SceneKeys.h"
 #include "scenes/SceneSettings.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class TestInterface;
 
@@ -29,6 +31,8 @@ struct SceneRow {
     // The shared key table's scene kind; none for the cube, whose keys are
     // its own.
     std::optional<SceneKind> keys;
+    // The scene's key rows, whichever table holds them.
+    std::vector<SceneKeyRow> (*keyRows)();
 };
 
 // Every scene, in the order of their numbers.
@@ -39,4 +43,9 @@ const SceneRow& sceneRow(int currentTest);
 
 // Constructs the scene for a test number, as sceneRow chooses it. The
 // caller owns the result; it needs a current context.
+// Every scene's keys, one line each: test number, the key as xdotool names
+// it and the row's label without its surrounding spaces and ends of line,
+// separated by tabs. For scripts that press them.
+std::string sceneKeyListText();
+
 TestInterface* testFactory(int currentTest, const SceneArguments& arguments);

@@ -1,5 +1,6 @@
 #include "scenes/SceneSettings.h"
 
+const char* const vboTestPathNames[3] = {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"};
 const char* const cachingMethodNames[5]
     = {"USE_NO_CACHING_METHOD_1", "USE_NO_CACHING_METHOD_2", "USE_VERTEX_ARRAYS", "USE_DISPLAY_LISTS", "USE_VBOS"};
 const char* const lightingModelNames[6] = {"FIXED_PIPELINE", "PHONG", "BLINN_PHONG", "GAUSSIAN", "TOON", "GOOCH"};

@@ -28,6 +28,10 @@ enum AdaptiveTessellationMode {
 };
 
 // Mode values as printed, indexed by value.
+// The cube's draw paths, which it keeps where the large scenes keep the method.
+enum VBOTestPath { DRAW_ARRAYS = 0, DRAW_ELEMENTS = 1, DRAW_RANGE_ELEMENTS = 2 };
+
+extern const char* const vboTestPathNames[3];
 extern const char* const cachingMethodNames[5];
 extern const char* const lightingModelNames[6];
 extern const char* const geometryShaderModeNames[3];

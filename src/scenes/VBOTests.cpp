@@ -5,16 +5,15 @@
 #include "platform/Platform.h"
 #include "platform/TextFormat.h"
 #include "scenes/CubeGeometry.h"
+#include "scenes/SceneKeys.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
 #include <algorithm>
-#include <cctype>
 #include <iostream>
 #include <sstream>
-
-const char* const vboTestPathNames[3] = {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"};
+#include <stdexcept>
 
 namespace {
 
@@ -33,21 +32,36 @@ template <std::size_t N, class T> T* copyToHeap(const std::array<T, N>& source)
 
 } // namespace
 
+namespace {
+
+// The cube's key for a command, as its overlay lines name it.
+std::string cubeKey(const std::vector<SceneKeyRow>& rows, const char* command)
+{
+    const SceneKeyRow* row = findKeyRow(rows, command);
+    if (row == nullptr)
+        throw std::logic_error(std::string("the cube has no key for ") + command);
+    return overlayKeyName(*row);
+}
+
+} // namespace
+
 std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenHeight)
 {
     const int path = std::clamp(state.currentVBOTest, 0, 2);
+    const std::vector<SceneKeyRow> keys = cubeKeyRows();
+    const auto press = [&](const char* command) { return "Press '" + cubeKey(keys, command) + "' key to "; };
     return {
         {1, screenHeight - 15, "VBO: on"},
         {1, screenHeight - 30, std::string("VSynch: ") + onOffText(state.useVSynch)},
         {1, screenHeight - 45, std::string("AutoRotate: ") + onOffText(state.autoRotate)},
         {1, screenHeight - 60, std::string("currentVBOTest: ") + vboTestPathNames[path]},
-        {1, 85, std::string("Press 'b' key to toggle ") + (state.whiteBackground ? "Black" : "White") + " background."},
-        {1, 70, std::string("Press 'w' key to toggle Wireframe ") + (state.wireframe ? "off." : "on.")},
-        {1, 55, "Press 'a' key to toggle AutoRotate on/off."},
-        {1, 40, "Press 'r' key to reset the camera."},
-        {1, 25, "Press 'v' key to toggle VSynch on/off."},
+        {1, 85, press("background") + "toggle " + (state.whiteBackground ? "Black" : "White") + " background."},
+        {1, 70, press("wireframe") + "toggle Wireframe " + (state.wireframe ? "off." : "on.")},
+        {1, 55, press("auto-rotate") + "toggle AutoRotate on/off."},
+        {1, 40, press("camera reset") + "reset the camera."},
+        {1, 25, press("vsync") + "toggle VSynch on/off."},
         {1, 10,
-         std::string("Press 'u' key to toggle UI Information Display ") + (state.showUIInformation ? "off." : "on.")},
+         press("ui information") + "toggle UI Information Display " + (state.showUIInformation ? "off." : "on.")},
     };
 }
 
@@ -221,62 +235,15 @@ void VBOTests::changeSize(int width, int height)
 
 void VBOTests::keyboard(unsigned char key, int, int)
 {
-    switch (std::tolower(key)) {
-    case 'v':
-        useVSynch = useVSynch ? 0 : 1;
-        std::cout << "Toggle VSynch: " << onOffText(useVSynch) << std::endl;
-        break;
-    case 'a':
-        autoRotate = autoRotate ? 0 : 1;
-        std::cout << "Toggle AutoRotate: " << (autoRotate ? "true" : "false") << std::endl;
-        break;
-    case 'r':
-        cameraAngleX = cameraAngleY = cameraPanX = cameraPanY = cameraZoom = 0.0;
-        std::cout << "Camera reset." << std::endl;
-        break;
-    case 'b':
-        whiteBackground = !whiteBackground;
-        std::cout << "Toggle BlackOrWhiteBackground: " << onOffText(whiteBackground) << std::endl;
-        break;
-    case 'w':
-        wireframe = wireframe ? 0 : 1;
-        std::cout << "Toggle Wireframe: " << onOffText(wireframe) << std::endl;
-        break;
-    case 'u':
-        showUIInformation = showUIInformation ? 0 : 1;
-        std::cout << "Toggle UI Information: " << onOffText(showUIInformation) << std::endl;
-        break;
-    case 27:
-        std::cout << "\nEscape pressed, now exiting Test: VBO Tests.\n" << std::endl;
+    const KeyOutcome outcome = applyCubeKey(*this, currentVBOTest, key);
+    writeKeyMessage(std::cout, outcome);
+    if (outcome.leaveMainLoop)
         glutLeaveMainLoop();
-        break;
-    default:
-        break;
-    }
-    overlayDirty = true;
 }
 
 void VBOTests::specialKeys(int key, int, int)
 {
-    int path = -1;
-    switch (key) {
-    case GLUT_KEY_F1:
-        path = DRAW_ARRAYS;
-        break;
-    case GLUT_KEY_F2:
-        path = DRAW_ELEMENTS;
-        break;
-    case GLUT_KEY_F3:
-        path = DRAW_RANGE_ELEMENTS;
-        break;
-    default:
-        break;
-    }
-    if (path >= 0) {
-        currentVBOTest = path;
-        std::cout << "currentVBOTest: " << vboTestPathNames[path] << std::endl;
-    }
-    overlayDirty = true;
+    writeKeyMessage(std::cout, applyCubeSpecialKey(*this, currentVBOTest, key));
 }
 
 void VBOTests::closeFunc()

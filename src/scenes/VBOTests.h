@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-enum VBOTestPath { DRAW_ARRAYS = 0, DRAW_ELEMENTS = 1, DRAW_RANGE_ELEMENTS = 2 };
-
-extern const char* const vboTestPathNames[3];
-
 // What the overlay and the key messages read, apart from GL.
 struct VBOTestsState {
     int useVSynch = 1;

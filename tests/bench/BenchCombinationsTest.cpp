@@ -105,6 +105,29 @@ TEST(BenchCombinations, KeysLeadToEachCombinationAndBack)
     EXPECT_EQ(keysToEnter(elements)[0].code, GLUT_KEY_F2);
 }
 
+// The keys come from the scenes' tables: every combination a sweep can
+// visit finds its keys there, the cube's included.
+TEST(BenchCombinations, EveryCombinationFindsItsKeysInTheTable)
+{
+    const struct {
+        const char* name;
+        int test;
+        std::size_t combinations;
+    } cases[] = {
+        {"cube", 1, 3},
+        {"superquadrics", 2, 5 * (1 + 5 * 3 * 2 + 6)},
+        {"model", 3, 5 * (1 + 5 * 3 * 2 + 7)},
+    };
+    for (const auto& c : cases) {
+        const std::vector<BenchCombination> list = sweepCombinations(c.test, allFeatures());
+        EXPECT_EQ(c.combinations, list.size()) << c.name;
+        for (const BenchCombination& combination : list) {
+            EXPECT_NO_THROW(keysToEnter(combination)) << combination.name;
+            EXPECT_NO_THROW(keysToLeave(combination)) << combination.name;
+        }
+    }
+}
+
 TEST(BenchCombinations, EqualSettingsShareTheirSettingsName)
 {
     const std::vector<BenchCombination> list = sweepCombinations(2, allFeatures());

@@ -142,6 +142,35 @@ TEST_F(BenchProgram, UsageErrorsAndHelp)
     EXPECT_EQ(missing.status, 2) << missing.err;
 }
 
+// The key list for scripts: no window, so no display either.
+TEST_F(BenchProgram, ListsEveryKeyWithoutADisplay)
+{
+    const ProgramResult list = bench("--list-keys", "DISPLAY=");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"first line", "1\tv\tToggle VSynch:\n"},
+        {"the cube's draw path", "\n1\tF3\tcurrentVBOTest:\n"},
+        {"the cube's escape", "\n1\tEscape\tEscape pressed, now exiting Test: VBO Tests.\n"},
+        {"a bracket", "\n2\tbracketleft\tmotionBlurSize:\n"},
+        {"space", "\n3\tspace\tcurrentAdaptiveTesselationMode:\n"},
+        {"a function key", "\n3\tF12\tcurrentGeometryShader:\n"},
+        {"a key of one scene", "\n2\tz\tSlices:\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(list.out.find(c.line), std::string::npos) << c.name << "\n" << list.out;
+    std::size_t lines[4] = {};
+    std::istringstream in(list.out);
+    for (std::string line; std::getline(in, line);)
+        ++lines[line[0] - '0'];
+    EXPECT_EQ(lines[1], 10u);
+    EXPECT_EQ(lines[2], 48u);
+    EXPECT_EQ(lines[3], 45u);
+}
+
 // Every combination of every test, LOD included: each method must draw
 // what the others draw, without an OpenGL error. Then the key validation:
 // each scene's keys, again with LOD on, and a walk, pressed under every

@@ -124,6 +124,12 @@ TEST(BenchOptions, GoodArguments)
              o.compareOld = "old.json";
              o.compareNew = "new.json";
          }},
+        {{"--list-keys"}, [](BenchOptions& o) { o.mode = BenchMode::ListKeys; }},
+        {{"--test", "2", "--list-keys"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::ListKeys;
+             o.tests = {2};
+         }},
     };
     for (const Case& c : cases) {
         std::string args;
@@ -188,6 +194,9 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--size", "640x480x2"}, "--size needs WIDTHxHEIGHT with both at least 1, like 640x480, not '640x480x2'"},
         {{"--validate", "--compare", "a", "b"}, "--validate and --compare cannot be used together"},
         {{"--compare", "a", "b", "--validate"}, "--validate and --compare cannot be used together"},
+        {{"--list-keys", "--validate"}, "--list-keys and --validate cannot be used together"},
+        {{"--compare", "a", "b", "--list-keys"}, "--list-keys and --compare cannot be used together"},
+        {{"--list-keys=all"}, "--list-keys takes no value"},
     };
     for (const Case& c : cases) {
         std::string args;
@@ -219,6 +228,7 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--walk N", "(default 24)"},
         {"--output-dir DIR", "(default .)"},
         {"--compare OLD NEW", ""},
+        {"--list-keys", "needs no display"},
     };
     std::size_t rowCount = sizeof(rows) / sizeof(rows[0]);
     for (std::size_t row = 0; row < rowCount; ++row) {

@@ -6,6 +6,7 @@
 #include "scenes/FrameComposition.h"
 #include "scenes/ModelLoaderTests.h"
 #include "scenes/SceneEntryPoints.h"
+#include "scenes/SceneRegistry.h"
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
 #include "support/CapturedOutput.h"
@@ -17,6 +18,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -77,15 +79,35 @@ KeySequence& keysThatDoNothing(KeySequence& sequence)
     return sequence.keys("hy#/").special(GLUT_KEY_LEFT).special(GLUT_KEY_HOME).special(GLUT_KEY_PAGE_DOWN);
 }
 
-// The cube: its six keys twice (each toggle back), its three draw paths,
-// the function keys it has no use for, and keys that do nothing.
+// The rows of a test's key table but Escape, which would end the program's
+// main loop.
+std::vector<SceneKeyRow> tableKeys(int test)
+{
+    std::vector<SceneKeyRow> rows;
+    for (const SceneKeyRow& row : sceneRow(test).keyRows())
+        if (row.command != "exit")
+            rows.push_back(row);
+    return rows;
+}
+
+// The cube: its keys twice (each toggle back), its letters again in upper
+// case, every function key, its own function keys again, and keys that do
+// nothing.
 std::vector<Press> vboKeys()
 {
     KeySequence s;
-    s.keys("vabwur").keys("VABWU");
+    for (int round = 0; round < 2; ++round)
+        for (const SceneKeyRow& row : tableKeys(1))
+            if (!row.special)
+                s.presses.push_back({row.key, false});
+    for (const SceneKeyRow& row : tableKeys(1))
+        if (!row.special && row.key >= 'a' && row.key <= 'z')
+            s.presses.push_back({row.key - 'a' + 'A', false});
     for (int key = GLUT_KEY_F1; key <= GLUT_KEY_F12; ++key)
         s.special(key);
-    s.special(GLUT_KEY_F2).special(GLUT_KEY_F3).special(GLUT_KEY_F1);
+    for (const SceneKeyRow& row : tableKeys(1))
+        if (row.special)
+            s.special(row.key);
     return keysThatDoNothing(s).presses;
 }
 
@@ -93,8 +115,9 @@ std::vector<Press> vboKeys()
 // cheap on a software driver: the superquadrics down to few slices and
 // little repetition, the tessellation level lowered before a lighting
 // program tessellates, and the stencil outline off again before the
-// geometry stages draw.
-std::vector<Press> frameCompositionKeys()
+// geometry stages draw. Then any key of the scene's table the order left
+// out, so that a new row is pressed too.
+std::vector<Press> frameCompositionKeys(int test)
 {
     KeySequence s;
     // Slices (superquadrics: 38 down to 3, a few up and back) and geometry
@@ -129,6 +152,12 @@ std::vector<Press> frameCompositionKeys()
     s.special(GLUT_KEY_F7);
     // Back to the default method and program.
     s.special(GLUT_KEY_F5).keys("2");
+    std::set<std::pair<bool, int>> pressed;
+    for (const Press& press : s.presses)
+        pressed.insert({press.special, press.key});
+    for (const SceneKeyRow& row : tableKeys(test))
+        if (pressed.count({row.special, row.key}) == 0)
+            s.presses.push_back({row.key, row.special});
     return keysThatDoNothing(s).presses;
 }
 
@@ -263,7 +292,7 @@ TEST_F(EveryKey, SuperQuadricsTests)
     if (refusedByTheProgram(2, "Super Quadrics Tests"))
         GTEST_SKIP() << "the program refuses the test on this driver";
     SuperQuadricsTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", false);
-    sweep(scene, frameCompositionKeys());
+    sweep(scene, frameCompositionKeys(2));
 }
 
 TEST_F(EveryKey, ModelLoaderTests)
@@ -272,7 +301,7 @@ TEST_F(EveryKey, ModelLoaderTests)
         GTEST_SKIP() << "the program refuses the test on this driver";
     ModelLoaderTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", "Models/",
                            "colored_sphere.ply", "", false);
-    sweep(scene, frameCompositionKeys());
+    sweep(scene, frameCompositionKeys(3));
 }
 
 TEST_F(EveryKey, SuperQuadricsKeysOfMissingHardwareSayNothing)

@@ -683,6 +683,168 @@ TEST(SceneKeys, RowsAreTheKeysTheSceneAnswers)
     EXPECT_EQ("Toggle Environment Mapping:", rows[30].label);
 }
 
+// The cube's own keys: the same messages its keyboard always printed.
+TEST(SceneKeys, CubeKeysChangeTheViewAndDrawPath)
+{
+    const struct {
+        const char* name;
+        Press press;
+        const char* message;
+        bool leaves;
+        ViewSettings view; // the settings after the key, from the defaults
+        int drawPath;
+    } cases[] = {
+        {"vsync off", key('v'), "Toggle VSynch: off", false,
+         [] {
+             ViewSettings v;
+             v.useVSynch = 0;
+             return v;
+         }(),
+         0},
+        {"auto-rotate", key('A'), "Toggle AutoRotate: true", false,
+         [] {
+             ViewSettings v;
+             v.autoRotate = 1;
+             return v;
+         }(),
+         0},
+        {"black background", key('b'), "Toggle BlackOrWhiteBackground: off", false,
+         [] {
+             ViewSettings v;
+             v.whiteBackground = false;
+             return v;
+         }(),
+         0},
+        {"wireframe", key('w'), "Toggle Wireframe: on", false,
+         [] {
+             ViewSettings v;
+             v.wireframe = 1;
+             return v;
+         }(),
+         0},
+        {"overlay off", key('u'), "Toggle UI Information: off", false,
+         [] {
+             ViewSettings v;
+             v.showUIInformation = 0;
+             return v;
+         }(),
+         0},
+        {"camera reset", key('r'), "Camera reset.", false, ViewSettings{}, 0},
+        {"escape", key(27), "\nEscape pressed, now exiting Test: VBO Tests.\n", true, ViewSettings{}, 0},
+        {"range elements", {true, GLUT_KEY_F3}, "currentVBOTest: DRAW_RANGE_ELEMENTS", false, ViewSettings{}, 2},
+        {"elements", {true, GLUT_KEY_F2}, "currentVBOTest: DRAW_ELEMENTS", false, ViewSettings{}, 1},
+    };
+    for (const auto& c : cases) {
+        ViewSettings view;
+        view.cameraAngleX = c.press.code == 'r' ? 30.0 : 0.0;
+        view.overlayDirty = false;
+        int drawPath = 0;
+        const KeyOutcome outcome = c.press.special
+                                       ? applyCubeSpecialKey(view, drawPath, c.press.code)
+                                       : applyCubeKey(view, drawPath, static_cast<unsigned char>(c.press.code));
+        ASSERT_TRUE(outcome.message.has_value()) << c.name;
+        EXPECT_EQ(c.message, *outcome.message) << c.name;
+        EXPECT_EQ(c.leaves, outcome.leaveMainLoop) << c.name;
+        EXPECT_EQ(c.view.useVSynch, view.useVSynch) << c.name;
+        EXPECT_EQ(c.view.autoRotate, view.autoRotate) << c.name;
+        EXPECT_EQ(c.view.whiteBackground, view.whiteBackground) << c.name;
+        EXPECT_EQ(c.view.wireframe, view.wireframe) << c.name;
+        EXPECT_EQ(c.view.showUIInformation, view.showUIInformation) << c.name;
+        EXPECT_EQ(0.0, view.cameraAngleX) << c.name;
+        EXPECT_EQ(c.drawPath, drawPath) << c.name;
+        EXPECT_TRUE(view.overlayDirty) << c.name;
+    }
+}
+
+// Keys the cube has no row for print nothing and change nothing but the
+// overlay's cache.
+TEST(SceneKeys, CubeIgnoresKeysItHasNoRowFor)
+{
+    for (const Press press : {key('c'), key('1'), Press{true, GLUT_KEY_F4}, Press{true, GLUT_KEY_LEFT}}) {
+        ViewSettings view;
+        view.overlayDirty = false;
+        int drawPath = 2;
+        const KeyOutcome outcome = press.special ? applyCubeSpecialKey(view, drawPath, press.code)
+                                                 : applyCubeKey(view, drawPath, static_cast<unsigned char>(press.code));
+        EXPECT_FALSE(outcome.message.has_value()) << press.code;
+        EXPECT_EQ(2, drawPath) << press.code;
+        EXPECT_TRUE(view.overlayDirty) << press.code;
+    }
+}
+
+TEST(SceneKeys, CubeRowsListItsKeysInTableOrder)
+{
+    std::string keys;
+    for (const SceneKeyRow& row : cubeKeyRows())
+        keys += (keys.empty() ? "" : " ") + keyText(row);
+    EXPECT_EQ("v a r b w u Esc F1 F2 F3", keys);
+}
+
+// A setting's key is found by what its row does, in whichever scene.
+TEST(SceneKeys, CommandsFindTheirKeys)
+{
+    const struct {
+        const char* name;
+        std::vector<SceneKeyRow> rows;
+        const char* command;
+        const char* key; // empty: no such row
+    } cases[] = {
+        {"cube draw path", cubeKeyRows(), "method DRAW_RANGE_ELEMENTS", "F3"},
+        {"cube has no caching method", cubeKeyRows(), "method USE_VBOS", ""},
+        {"caching method", sceneKeyRows(SQ), "method USE_DISPLAY_LISTS", "F4"},
+        {"lighting model", sceneKeyRows(ML), "lighting model GOOCH", "6"},
+        {"geometry stage with LOD", sceneKeyRows(SQ), "geometry shader PASS_THRU with LOD", "F11"},
+        {"geometry stage without LOD", sceneKeyRows(ML), "geometry shader CREATE_NORMAL_GEOMETRY", "F9"},
+        {"motion blur", sceneKeyRows(ML), "motion blur", "F6"},
+        {"environment map", sceneKeyRows(ML), "environment map", "e"},
+        {"no environment map among superquadrics", sceneKeyRows(SQ), "environment map", ""},
+        {"explosion", sceneKeyRows(SQ), "geometry explosion", "e"},
+        {"high-quality outline", sceneKeyRows(SQ), "high-quality outline", "k"},
+    };
+    for (const auto& c : cases) {
+        const SceneKeyRow* row = findKeyRow(c.rows, c.command);
+        EXPECT_EQ(std::string(c.key), row ? keyText(*row) : "") << c.name;
+    }
+}
+
+TEST(SceneKeys, ToolKeyNamesAreXdotoolNames)
+{
+    const struct {
+        const char* name;
+        SceneKeyRow row;
+        const char* expected;
+    } cases[] = {
+        {"letter", {'a', false, "", ""}, "a"},
+        {"digit", {'7', false, "", ""}, "7"},
+        {"space", {' ', false, "", ""}, "space"},
+        {"left bracket", {'[', false, "", ""}, "bracketleft"},
+        {"right bracket", {']', false, "", ""}, "bracketright"},
+        {"escape", {27, false, "", ""}, "Escape"},
+        {"F1", {GLUT_KEY_F1, true, "", ""}, "F1"},
+        {"F12", {GLUT_KEY_F12, true, "", ""}, "F12"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, toolKeyName(c.row)) << c.name;
+}
+
+// The overlay's "Press ..." lines name keys as the keys are printed on them.
+TEST(SceneKeys, OverlayKeyNamesAreThePrintedKeys)
+{
+    const struct {
+        const char* name;
+        SceneKeyRow row;
+        const char* expected;
+    } cases[] = {
+        {"letter", {'q', false, "", ""}, "q"},
+        {"digit", {'9', false, "", ""}, "9"},
+        {"bracket", {'[', false, "", ""}, "["},
+        {"space", {' ', false, "", ""}, "space"},
+        {"function key", {GLUT_KEY_F6, true, "", ""}, "F6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, overlayKeyName(c.row)) << c.name;
+}
+
 TEST(SceneKeys, MessageIsWrittenWithItsEndOfLine)
 {
     std::ostringstream out;
