@@ -44,9 +44,9 @@ std::string trimmed(const std::string& text)
 } // namespace
 
 const SceneRow sceneRows[3] = {
-    {1, "VBO Tests", createVBOTests, std::nullopt, cubeKeyRows},
-    {2, "Super Quadrics Tests", createSuperQuadricsTests, SceneKind::SuperQuadrics, superQuadricsKeyRows},
-    {3, "Model Loader Tests", createModelLoaderTests, SceneKind::ModelLoader, modelLoaderKeyRows},
+    {1, "VBO Tests", createVBOTests, cubeKeyRows},
+    {2, "Super Quadrics Tests", createSuperQuadricsTests, superQuadricsKeyRows},
+    {3, "Model Loader Tests", createModelLoaderTests, modelLoaderKeyRows},
 };
 
 std::string sceneKeyListText()

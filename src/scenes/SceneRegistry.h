@@ -6,7 +6,6 @@
 #include "scenes/SceneKeys.h"
 #include "scenes/SceneSettings.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,6 @@ struct SceneRow {
     int number;
     const char* title;
     TestInterface* (*create)(const SceneArguments& arguments);
-    // The shared key table's scene kind; none for the cube, whose keys are
-    // its own.
-    std::optional<SceneKind> keys;
     // The scene's key rows, whichever table holds them.
     std::vector<SceneKeyRow> (*keyRows)();
 };
