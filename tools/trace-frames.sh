@@ -20,7 +20,7 @@ record() {
     shift
     rm -f "$out/$name.trace"
     "$root/tools/with-display.sh" apitrace trace --api gl -o "$out/$name.trace" "$bench" --size 128x128 --slices 8 \
-        --model colored_sphere.ply --warmup 0 --frames 25 --repeats 1 "$@" >/dev/null 2>&1
+        --model colored_sphere.ply --warmup 0 --frames 50 --repeats 1 "$@" >/dev/null 2>&1
     apitrace dump --call-nos=no --color=never "$out/$name.trace" \
         | grep -v -E '^(glBitmap|glRasterPos|glWindowPos)|^glPushClientAttrib\(mask = GL_CLIENT_PIXEL_STORE_BIT\)|^glPixelStorei\(pname = GL_UNPACK_|^glPopClientAttrib\(\)|^\s*$|^//' \
         | sed -E 's/0x[0-9a-f]{6,}/PTR/g' >"$out/$name.txt"

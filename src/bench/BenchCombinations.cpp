@@ -12,13 +12,13 @@ namespace {
 
 BenchCombination named(BenchCombination c)
 {
-    if (c.test == 1) {
-        c.methodName = vboTestPathNames[c.method];
+    const SceneRow& scene = sceneRow(c.test);
+    c.methodName = scene.methodNames[c.method];
+    if (!scene.kind) {
         c.name = c.methodName;
         c.settingsName = "";
         return c;
     }
-    c.methodName = cachingMethodNames[c.method];
     if (c.effect == BenchEffect::None)
         c.settingsName = std::string(lightingModelNames[c.lightingModel]) + " / "
                          + geometryShaderModeNames[c.geometryShader] + " / LOD " + (c.lod ? "on" : "off");
@@ -35,7 +35,7 @@ bool effectAvailable(BenchEffect effect, int test, const SceneCapabilities& capa
     case BenchEffect::HighQualityOutline:
         return capabilities.outlineTarget;
     case BenchEffect::EnvironmentMap:
-        return test == 3 && capabilities.environmentTarget;
+        return sceneRow(test).environmentPass && capabilities.environmentTarget;
     case BenchEffect::MotionBlur:
         return capabilities.accumulation;
     default:
@@ -47,19 +47,20 @@ bool effectAvailable(BenchEffect effect, int test, const SceneCapabilities& capa
 
 std::vector<BenchCombination> sweepCombinations(int test, const SceneCapabilities& capabilities)
 {
+    const SceneRow& scene = sceneRow(test);
     std::vector<BenchCombination> list;
-    if (test == 1) {
-        for (int path : {DRAW_ARRAYS, DRAW_ELEMENTS, DRAW_RANGE_ELEMENTS}) {
+    if (!scene.kind) {
+        for (int method = 0; method < scene.methodCount; ++method) {
             BenchCombination c;
-            c.test = 1;
-            c.method = path;
+            c.test = test;
+            c.method = method;
             list.push_back(named(c));
         }
         return list;
     }
     const int geometryModes = capabilities.geometryShaders ? 3 : 1;
     const int lodModes = capabilities.tessellation ? 2 : 1;
-    for (int method = USE_NO_CACHING_METHOD_1; method <= USE_VBOS; ++method) {
+    for (int method = 0; method < scene.methodCount; ++method) {
         BenchCombination c;
         c.test = test;
         c.method = method;
@@ -98,11 +99,7 @@ std::vector<BenchCombination> filterCombinations(const std::vector<BenchCombinat
     return kept;
 }
 
-namespace {
-
-// The key of the scene's row that does command. Every command asked for
-// here has a row; a table without it is a mistake in the program.
-BenchKey keyOf(int test, const std::string& command)
+BenchKey sceneKey(int test, const std::string& command)
 {
     const std::vector<SceneKeyRow> rows = sceneRow(test).keyRows();
     const SceneKeyRow* row = findKeyRow(rows, command);
@@ -111,23 +108,30 @@ BenchKey keyOf(int test, const std::string& command)
     return {row->special, row->key};
 }
 
+namespace {
+
 // The effects' names are their rows' commands.
 BenchKey effectKey(int test, BenchEffect effect)
 {
-    return keyOf(test, benchEffectNames[static_cast<int>(effect)]);
+    return sceneKey(test, benchEffectNames[static_cast<int>(effect)]);
 }
 
 } // namespace
 
+BenchKey methodKey(int test, int method)
+{
+    return sceneKey(test, std::string("method ") + sceneRow(test).methodNames[method]);
+}
+
 std::vector<BenchKey> keysToEnter(const BenchCombination& c)
 {
-    std::vector<BenchKey> keys{
-        keyOf(c.test, std::string("method ") + (c.test == 1 ? vboTestPathNames : cachingMethodNames)[c.method])};
-    if (c.test == 1)
+    const SceneRow& scene = sceneRow(c.test);
+    std::vector<BenchKey> keys{methodKey(c.test, c.method)};
+    if (!scene.kind)
         return keys;
-    keys.push_back(keyOf(c.test, std::string("lighting model ") + lightingModelNames[c.lightingModel]));
-    keys.push_back(keyOf(c.test, std::string("geometry shader ") + geometryShaderModeNames[c.geometryShader]
-                                     + (c.lod ? " with LOD" : "")));
+    keys.push_back(sceneKey(c.test, std::string("lighting model ") + lightingModelNames[c.lightingModel]));
+    keys.push_back(sceneKey(c.test, std::string("geometry shader ") + geometryShaderModeNames[c.geometryShader]
+                                        + (c.lod ? " with LOD" : "")));
     if (c.effect != BenchEffect::None)
         keys.push_back(effectKey(c.test, c.effect));
     return keys;
@@ -135,7 +139,7 @@ std::vector<BenchKey> keysToEnter(const BenchCombination& c)
 
 std::vector<BenchKey> keysToLeave(const BenchCombination& c)
 {
-    if (c.test == 1 || c.effect == BenchEffect::None)
+    if (!sceneRow(c.test).kind || c.effect == BenchEffect::None)
         return {};
     return {effectKey(c.test, c.effect)};
 }

@@ -50,6 +50,12 @@ std::vector<BenchCombination> filterCombinations(const std::vector<BenchCombinat
 // The keys from a scene with no effect on: the method, the lighting model,
 // the geometry-shader mode with LOD, then the effect's toggle.
 std::vector<BenchKey> keysToEnter(const BenchCombination& combination);
+// The key of the scene's row that does command ("vsync", "slices up"). Every
+// command the bench asks for has a row; a table without it is a mistake in
+// the program (std::logic_error).
+BenchKey sceneKey(int test, const std::string& command);
+// The key of the scene's row that chooses a method.
+BenchKey methodKey(int test, int method);
 // The keys that switch the effect off again (none without an effect).
 std::vector<BenchKey> keysToLeave(const BenchCombination& combination);
 

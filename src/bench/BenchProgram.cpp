@@ -11,7 +11,6 @@
 #include "gpu/ExtensionLoader.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
-#include "scenes/SceneEntryPoints.h"
 #include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
@@ -210,7 +209,7 @@ int runVelmoraBench(int argc, char* argv[])
         return 1;
     // The scenes would crash on an entry point the driver lacks, as in velmora.
     for (int test : options.tests)
-        if (const auto missing = missingEntryPointMessage(sceneEntryPoints(test), sceneRow(test).title)) {
+        if (const auto missing = missingEntryPointMessage(sceneRow(test).entryPoints(), sceneRow(test).title)) {
             std::cerr << *missing << std::endl;
             return 1;
         }

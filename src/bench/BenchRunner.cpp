@@ -87,6 +87,7 @@ void collectErrors(CapturedOutput& captured, SceneOutput& sceneOutput, ErrorTall
 }
 
 struct SceneInWindow {
+    int test = 1;
     std::unique_ptr<TestInterface> scene;
     FrameComposition* composition = nullptr; // tests 2 and 3
     VBOTests* vboTests = nullptr; // test 1
@@ -108,6 +109,7 @@ SceneInWindow createScene(int test, int width, int height, const BenchOptions& o
     arguments.textureFileName = defaultTextureFileName;
     arguments.modelsDirectory = options.modelsDirectory;
     arguments.modelFileName = options.modelFileName.empty() ? defaultModelFileName : options.modelFileName;
+    s.test = test;
     s.scene.reset(testFactory(test, arguments));
     s.composition = dynamic_cast<FrameComposition*>(s.scene.get());
     s.vboTests = dynamic_cast<VBOTests*>(s.scene.get());
@@ -132,23 +134,28 @@ void press(TestInterface& scene, const BenchKey& key)
         scene.keyboard(static_cast<unsigned char>(key.code), 0, 0);
 }
 
+void press(SceneInWindow& s, const std::string& command)
+{
+    press(*s.scene, sceneKey(s.test, command));
+}
+
 // Vertical sync off, and for validation the overlay off and the animation
 // still, all through the scene's own keys and switch.
 void prepareScene(SceneInWindow& s, bool forValidation, const BenchOptions& options)
 {
     if (s.scene->useVSynch)
-        s.scene->keyboard('v', 0, 0);
+        press(s, "vsync");
     // The slice keys step by one; each asks for a rebuild before the next frame.
     if (options.slices > 0 && s.composition != nullptr && s.composition->kind == SceneKind::SuperQuadrics) {
         const SceneSettings& settings = s.composition->settings;
         for (int step = 0; step < 50 && settings.slices != options.slices; ++step)
-            s.scene->keyboard(settings.slices > options.slices ? 'z' : 'x', 0, 0);
+            press(s, settings.slices > options.slices ? "slices down" : "slices up");
     }
     if (forValidation) {
         if (s.scene->showUIInformation)
-            s.scene->keyboard('u', 0, 0);
+            press(s, "ui information");
         if (s.scene->autoRotate)
-            s.scene->keyboard('a', 0, 0);
+            press(s, "auto-rotate");
         if (s.composition != nullptr)
             s.composition->animationHeld = true;
     }
@@ -198,7 +205,8 @@ void enter(SceneInWindow& s, const BenchCombination& c, int tessellationLevel)
         return;
     const float target = static_cast<float>(tessellationLevel);
     for (int step = 0; step < 64 && s.composition->settings.tessellationLevel != target; ++step)
-        s.scene->keyboard(s.composition->settings.tessellationLevel > target ? 'n' : 'm', 0, 0);
+        press(s,
+              s.composition->settings.tessellationLevel > target ? "tessellation level down" : "tessellation level up");
 }
 
 void leave(SceneInWindow& s, const BenchCombination& c)
@@ -213,7 +221,7 @@ CombinationResult resultSkeleton(const BenchCombination& c)
     r.test = c.test;
     r.name = c.name;
     r.cachingMethod = c.methodName;
-    if (c.test != 1) {
+    if (sceneRow(c.test).kind) {
         r.lightingModel = lightingModelNames[c.lightingModel];
         r.geometryShader = geometryShaderModeNames[c.geometryShader];
         r.lod = c.lod;
@@ -388,11 +396,10 @@ void writeMismatchImages(const std::string& stem, const Reference (&pictures)[2]
         findings << "  images not written: " << error << "\n";
 }
 
-// Which methods of a test are compared with each other: every caching
-// method, or test 1's two paths that draw the whole cube.
+// Which methods of a test are compared with each other.
 bool compared(const BenchCombination& c)
 {
-    return c.test != 1 || c.method != DRAW_RANGE_ELEMENTS;
+    return c.method < sceneRow(c.test).comparableMethods;
 }
 
 } // namespace
@@ -492,18 +499,17 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
 namespace {
 
 struct KeyMethod {
-    int key; // the special key that selects it
+    BenchKey key; // the key that selects it
     std::string name;
 };
 
 // The methods a key sequence runs under: those the validation compares.
 std::vector<KeyMethod> keyMethods(int test)
 {
-    if (test == 1)
-        return {{GLUT_KEY_F1, vboTestPathNames[DRAW_ARRAYS]}, {GLUT_KEY_F2, vboTestPathNames[DRAW_ELEMENTS]}};
+    const SceneRow& scene = sceneRow(test);
     std::vector<KeyMethod> methods;
-    for (int method = USE_NO_CACHING_METHOD_1; method <= USE_VBOS; ++method)
-        methods.push_back({GLUT_KEY_F1 + method, cachingMethodNames[method]});
+    for (int method = 0; method < scene.comparableMethods; ++method)
+        methods.push_back({methodKey(test, method), scene.methodNames[method]});
     return methods;
 }
 
@@ -641,7 +647,7 @@ private:
         const bool first = reference.empty();
         const std::string where = "keys " + sequence.name;
         openScene();
-        press(*s.scene, {true, method.key});
+        press(*s.scene, method.key);
         for (const BenchKey& key : sequence.setup)
             press(*s.scene, key);
         drawTwice(); // the method's list or buffers are built

@@ -1,6 +1,7 @@
 #include "bench/KeySequences.h"
 
 #include "scenes/SceneKeys.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/freeglut.h> // GLUT_KEY_F1 .. GLUT_KEY_F12 only; no GL calls here
 
@@ -20,9 +21,16 @@ bool pressable(const SceneKeyRow& row)
     return row.command.rfind("method ", 0) != 0 && row.command != "ui information" && row.command != "exit";
 }
 
-bool turnsLodOn(const BenchKey& key)
+bool turnsLodOn(const SceneKeyRow& row)
 {
-    return key.special && key.code >= GLUT_KEY_F10 && key.code <= GLUT_KEY_F12;
+    const std::string suffix = " with LOD";
+    return row.command.size() > suffix.size()
+           && row.command.compare(row.command.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+BenchKey keyOf(const KeyPlanScene& scene, const std::string& command)
+{
+    return sceneKey(sceneRow(scene.kind).number, command);
 }
 
 KeyOutcome press(const KeyPlanScene& scene, SceneState& state, const BenchKey& key)
@@ -60,7 +68,8 @@ void addLevelKeys(const KeyPlanScene& scene, SceneState& state, int level, std::
 {
     const float target = static_cast<float>(level);
     for (int step = 0; step < 64 && state.settings.tessellationLevel != target; ++step) {
-        const BenchKey key{false, state.settings.tessellationLevel > target ? 'n' : 'm'};
+        const BenchKey key = keyOf(scene, state.settings.tessellationLevel > target ? "tessellation level down"
+                                                                                    : "tessellation level up");
         press(scene, state, key);
         keys.push_back(key);
     }
@@ -70,9 +79,6 @@ void addLevelKeys(const KeyPlanScene& scene, SceneState& state, int level, std::
 // no new vertices, so the tessellation alpha and the choice of PN triangles
 // or Phong tessellation would not show; 3 is still cheap.
 constexpr int keyTessellationLevel = 3;
-
-const BenchKey f7{true, GLUT_KEY_F7};
-const BenchKey f10{true, GLUT_KEY_F10};
 
 void addTableSequence(const char* name, const KeyPlanScene& scene, SceneState state, std::vector<BenchKey> setup,
                       const std::vector<BenchKey>& keys, KeyPlan& plan)
@@ -138,32 +144,35 @@ KeyPlan planSceneKeys(const KeyPlanScene& scene, const BenchOptions& options, st
         const BenchKey key{row.special, row.key};
         if (!pressable(row))
             continue;
-        if (turnsLodOn(key) && !options.lod)
+        if (turnsLodOn(row) && !options.lod)
             ++plan.leftOutWithoutLod;
         else
             keys.push_back(key);
     }
 
     const SceneState start{scene.view, scene.settings};
+    const BenchKey lodOnKey = keyOf(scene, "geometry shader NO_USE with LOD");
+    const BenchKey lodOffKey = keyOf(scene, "geometry shader NO_USE");
     // The level is set with LOD on, which is then turned off again.
     SceneState levelled = start;
     std::vector<BenchKey> levelSetup;
     if (lod) {
-        levelSetup.push_back(f10);
-        press(scene, levelled, f10);
+        levelSetup.push_back(lodOnKey);
+        press(scene, levelled, lodOnKey);
         addLevelKeys(scene, levelled, keyTessellationLevel, levelSetup);
-        levelSetup.push_back(f7);
-        press(scene, levelled, f7);
+        levelSetup.push_back(lodOffKey);
+        press(scene, levelled, lodOffKey);
     }
     addTableSequence("from the defaults", scene, levelled, levelSetup, keys, plan);
     if (lod) {
         SceneState lodOn = start;
-        std::vector<BenchKey> lodSetup{f10};
-        press(scene, lodOn, f10);
+        std::vector<BenchKey> lodSetup{lodOnKey};
+        press(scene, lodOn, lodOnKey);
         addLevelKeys(scene, lodOn, keyTessellationLevel, lodSetup);
         // Adaptive tessellation brings small triangles down to level 1, and
         // in a small window they all are: the LOD keys would not show.
-        const BenchKey space{false, ' '};
+        const BenchKey space = keyOf(scene, scene.kind == SceneKind::SuperQuadrics ? "adaptive tessellation"
+                                                                                   : "adaptive tessellation mode");
         for (int step = 0; step < 5 && lodOn.settings.useAdaptiveTessellation; ++step) {
             press(scene, lodOn, space);
             lodSetup.push_back(space);

@@ -5,6 +5,7 @@
 #include "gpu/PendingGLError.h"
 #include "gpu/SwapInterval.h"
 #include "scenes/SceneKeys.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/freeglut.h>
 #include <GL/glu.h>

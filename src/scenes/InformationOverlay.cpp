@@ -58,8 +58,9 @@ struct Sources {
 // in decimal, floats in the stream's default notation) and a literal suffix.
 using ValueWriter = void (*)(std::ostream&, const Sources&);
 
-// A key line names its key by what the key does (command, a row of the
-// scene's key table); the prefix has '@' where the key goes.
+// A key line names its keys by what they do (commands, rows of the scene's
+// key table, separated by '|'); the prefix has an '@' where each key goes,
+// in the same order.
 struct LineText {
     const char* prefix;
     ValueWriter value;
@@ -131,11 +132,15 @@ const LineText vsynchStatus{"VSynch: ", [](std::ostream& o, const Sources& s) { 
                             ""};
 const LineText autoRotateStatus{
     "AutoRotate: ", [](std::ostream& o, const Sources& s) { o << onOffText(s.view.autoRotate); }, ""};
-const LineText cachingKeys{"Press F1-F2-F3-F4-F5 for Testing Scenarios", nullptr, ""};
+const LineText cachingKeys{"Press @-@-@-@-@ for Testing Scenarios", nullptr, "",
+                           "method USE_NO_CACHING_METHOD_1|method USE_NO_CACHING_METHOD_2|method USE_VERTEX_ARRAYS|"
+                           "method USE_DISPLAY_LISTS|method USE_VBOS"};
 const LineText cachingMethod{
     "CurrentVBOTest: ",
     [](std::ostream& o, const Sources& s) { o << modeText(cachingMethodTexts, s.settings.currentVBOTest); }, ""};
-const LineText lightingKeys{"Press 1-2-3-4-5-6 for Testing Lighting Models", nullptr, ""};
+const LineText lightingKeys{"Press @-@-@-@-@-@ for Testing Lighting Models", nullptr, "",
+                            "lighting model FIXED_PIPELINE|lighting model PHONG|lighting model BLINN_PHONG|"
+                            "lighting model GAUSSIAN|lighting model TOON|lighting model GOOCH"};
 const LineText lightingModel{
     "CurrentLightingModel: ",
     [](std::ostream& o, const Sources& s) { o << modeText(lightingModelTexts, s.settings.currentLightingModel); }, ""};
@@ -158,7 +163,9 @@ const LineText motionBlurSize{"Motion Blur Size: ",
                                       o << "-";
                               },
                               ""};
-const LineText shaderStageKeys{"Press F7-to-F12 for Testing GS & Tess LOD Performance", nullptr, ""};
+// The first and the last of the six geometry-stage keys.
+const LineText shaderStageKeys{"Press @-to-@ for Testing GS & Tess LOD Performance", nullptr, "",
+                               "geometry shader NO_USE|geometry shader CREATE_NORMAL_GEOMETRY with LOD"};
 const LineText geometryShader{"CurrentGeometryShader: ",
                               [](std::ostream& o, const Sources& s) {
                                   if (s.capabilities.geometryShaders)
@@ -167,7 +174,8 @@ const LineText geometryShader{"CurrentGeometryShader: ",
                                       o << notSupported;
                               },
                               ""};
-const LineText lodModelKeys{"Press '9' & '0' for Tess LOD Model", nullptr, ""};
+const LineText lodModelKeys{"Press '@' & '@' for Tess LOD Model", nullptr, "",
+                            "LOD model PN_TRIANGLES|LOD model PHONG_TESSELLATION"};
 const LineText lodModel{"CurrentLODModel: ",
                         [](std::ostream& o, const Sources& s) {
                             if (!s.capabilities.tessellation)
@@ -333,16 +341,29 @@ const Row superQuadricsMiddleRows[] = {
     {leftEdge, fromStart(100), refineSlicesKey},
 };
 
-// The prefix with the key of the line's row in place of its '@'.
+// The prefix with the keys of the line's rows in place of its '@'s.
 std::string keyLineText(const LineText& line, const std::vector<SceneKeyRow>& keys)
 {
     std::string prefix = line.prefix;
     if (line.command == nullptr)
         return prefix;
-    const SceneKeyRow* row = findKeyRow(keys, line.command);
-    if (row == nullptr)
-        throw std::logic_error(std::string("no key for the overlay line of ") + line.command);
-    return prefix.replace(prefix.find('@'), 1, overlayKeyName(*row));
+    std::size_t at = 0;
+    const std::string commands = line.command;
+    for (std::size_t start = 0; start <= commands.size();) {
+        std::size_t end = commands.find('|', start);
+        if (end == std::string::npos)
+            end = commands.size();
+        const std::string command = commands.substr(start, end - start);
+        const SceneKeyRow* row = findKeyRow(keys, command);
+        at = prefix.find('@', at);
+        if (row == nullptr || at == std::string::npos)
+            throw std::logic_error("no key for the overlay line of " + command);
+        const std::string name = overlayKeyName(*row);
+        prefix.replace(at, 1, name);
+        at += name.size();
+        start = end + 1;
+    }
+    return prefix;
 }
 
 template <std::size_t N> void appendRows(std::vector<OverlayLine>& lines, const Row (&rows)[N], int screenWidth,

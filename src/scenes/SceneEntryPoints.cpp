@@ -12,14 +12,7 @@ struct Row {
     unsigned tests;
 };
 
-unsigned testBit(int currentTest)
-{
-    return currentTest == 2 ? superQuadrics : currentTest == 3 ? modelLoader : vboTests;
-}
-
-} // namespace
-
-std::vector<EntryPoint> sceneEntryPoints(int currentTest)
+std::vector<EntryPoint> entryPointsOf(unsigned test)
 {
     // Oldest first, so the line names what an old driver lacks first. Key
     // choices (another caching method, a draw call, framebuffer objects,
@@ -57,10 +50,26 @@ std::vector<EntryPoint> sceneEntryPoints(int currentTest)
         {{"glDeleteShader", entryPointAddress(glDeleteShader), 2, 0}, superQuadrics | modelLoader},
         {{"glDeleteProgram", entryPointAddress(glDeleteProgram), 2, 0}, superQuadrics | modelLoader},
     };
-    const unsigned bit = testBit(currentTest);
     std::vector<EntryPoint> needed;
     for (const Row& row : rows)
-        if ((row.tests & bit) != 0)
+        if ((row.tests & test) != 0)
             needed.push_back(row.entryPoint);
     return needed;
+}
+
+} // namespace
+
+std::vector<EntryPoint> vboTestsEntryPoints()
+{
+    return entryPointsOf(vboTests);
+}
+
+std::vector<EntryPoint> superQuadricsEntryPoints()
+{
+    return entryPointsOf(superQuadrics);
+}
+
+std::vector<EntryPoint> modelLoaderEntryPoints()
+{
+    return entryPointsOf(modelLoader);
 }

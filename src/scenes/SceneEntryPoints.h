@@ -6,7 +6,9 @@
 
 #include <vector>
 
-// The entry points test currentTest (1 to 3, others as 1, like the test
-// factory) calls in its constructor, its default draws and its close.
-// Needs an initialised GLEW.
-std::vector<EntryPoint> sceneEntryPoints(int currentTest);
+// The entry points each scene calls in its constructor, its default draws
+// and its close; the scene registry's rows hold them. Need an initialised
+// GLEW.
+std::vector<EntryPoint> vboTestsEntryPoints();
+std::vector<EntryPoint> superQuadricsEntryPoints();
+std::vector<EntryPoint> modelLoaderEntryPoints();

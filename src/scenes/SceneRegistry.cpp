@@ -1,6 +1,7 @@
 #include "scenes/SceneRegistry.h"
 
 #include "scenes/ModelLoaderTests.h"
+#include "scenes/SceneEntryPoints.h"
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
 
@@ -8,7 +9,9 @@ namespace {
 
 TestInterface* createVBOTests(const SceneArguments& a)
 {
-    return new VBOTests(a.screenWidth, a.screenHeight, a.useMultisample);
+    auto* scene = new VBOTests(a.screenWidth, a.screenHeight, a.useMultisample);
+    scene->currentVBOTest = sceneRows[0].defaultMethod;
+    return scene;
 }
 
 TestInterface* createSuperQuadricsTests(const SceneArguments& a)
@@ -44,9 +47,12 @@ std::string trimmed(const std::string& text)
 } // namespace
 
 const SceneRow sceneRows[3] = {
-    {1, "VBO Tests", createVBOTests, cubeKeyRows},
-    {2, "Super Quadrics Tests", createSuperQuadricsTests, superQuadricsKeyRows},
-    {3, "Model Loader Tests", createModelLoaderTests, modelLoaderKeyRows},
+    {1, "VBO Tests", createVBOTests, vboTestsEntryPoints, cubeKeyRows, vboTestPathNames, 3, DRAW_ARRAYS, 2,
+     std::nullopt, false},
+    {2, "Super Quadrics Tests", createSuperQuadricsTests, superQuadricsEntryPoints, superQuadricsKeyRows,
+     cachingMethodNames, 5, USE_VBOS, 5, SceneKind::SuperQuadrics, false},
+    {3, "Model Loader Tests", createModelLoaderTests, modelLoaderEntryPoints, modelLoaderKeyRows, cachingMethodNames, 5,
+     USE_DISPLAY_LISTS, 5, SceneKind::ModelLoader, true},
 };
 
 std::string sceneKeyListText()
@@ -61,6 +67,18 @@ std::string sceneKeyListText()
 const SceneRow& sceneRow(int currentTest)
 {
     return currentTest == 2 || currentTest == 3 ? sceneRows[currentTest - 1] : sceneRows[0];
+}
+
+const SceneRow& sceneRow(SceneKind kind)
+{
+    return kind == SceneKind::ModelLoader ? sceneRows[2] : sceneRows[1];
+}
+
+SceneSettings defaultSceneSettings(SceneKind kind)
+{
+    SceneSettings settings;
+    settings.currentVBOTest = sceneRow(kind).defaultMethod;
+    return settings;
 }
 
 TestInterface* testFactory(int currentTest, const SceneArguments& arguments)

@@ -10,13 +10,6 @@ const char* const adaptiveTessellationModeNames[5] = {
     "NO_ADAPTIVE_TESSELLATION", "ADAPTIVE_TESSELLATION_TRIANGLE_POSITION_METRIC", "ADAPTIVE_TESSELLATION_LIGHT_METRIC",
     "ADAPTIVE_TESSELLATION_CONTOUR_METRIC", "ADAPTIVE_TESSELLATION_ALL_METRICS"};
 
-SceneSettings defaultSceneSettings(SceneKind kind)
-{
-    SceneSettings settings;
-    settings.currentVBOTest = kind == SceneKind::ModelLoader ? USE_DISPLAY_LISTS : USE_VBOS;
-    return settings;
-}
-
 bool tessellationActive(const SceneSettings& settings, const SceneCapabilities& capabilities)
 {
     return capabilities.tessellation && settings.useLOD && settings.currentLightingModel != FIXED_PIPELINE;

@@ -1,6 +1,6 @@
 #pragma once
 // The interactive settings of the Super Quadrics Tests and Model Loader Tests
-// scenes, with each scene's defaults, and the names the key messages and the
+// scenes, and the names the key messages and the
 // overlay print for the mode values. Plain data, no OpenGL.
 
 enum class SceneKind { SuperQuadrics, ModelLoader };
@@ -87,9 +87,6 @@ struct SceneSettings {
     float lightAngle0 = 0.0f;
     float lightAngle1 = 0.0f;
 };
-
-// The defaults of each scene; they differ only in the caching method.
-SceneSettings defaultSceneSettings(SceneKind kind);
 
 // Whether the tessellation programs are in use for a draw: the driver can
 // tessellate, LOD is on, and a shader lighting model is chosen.

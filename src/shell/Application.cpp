@@ -6,7 +6,6 @@
 #include "gpu/ExtensionLoader.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
-#include "scenes/SceneEntryPoints.h"
 #include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
@@ -76,7 +75,7 @@ int runVelmora(int argc, char* argv[])
         std::exit(1);
     // GLEW starts on drivers too old for the scene and leaves what they
     // lack null; the scene would crash on its first call of one.
-    if (const auto missing = missingEntryPointMessage(sceneEntryPoints(options.currentTest), options.testName)) {
+    if (const auto missing = missingEntryPointMessage(sceneRow(options.currentTest).entryPoints(), options.testName)) {
         std::cerr << *missing << std::endl;
         std::exit(1);
     }

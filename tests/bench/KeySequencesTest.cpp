@@ -1,6 +1,7 @@
 #include "bench/KeySequences.h"
 
 #include "scenes/SceneKeys.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/freeglut.h> // special-key codes only
 

@@ -5,7 +5,6 @@
 
 #include "scenes/FrameComposition.h"
 #include "scenes/ModelLoaderTests.h"
-#include "scenes/SceneEntryPoints.h"
 #include "scenes/SceneRegistry.h"
 #include "scenes/SuperQuadricsTests.h"
 #include "scenes/VBOTests.h"
@@ -189,7 +188,7 @@ protected:
     // sweep has nothing to run).
     static bool refusedByTheProgram(int test, const char* testName)
     {
-        const auto missing = missingEntryPointMessage(sceneEntryPoints(test), testName);
+        const auto missing = missingEntryPointMessage(sceneRow(test).entryPoints(), testName);
         if (missing)
             std::cerr << "refused: " << *missing << '\n';
         return missing.has_value();

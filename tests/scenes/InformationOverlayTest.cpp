@@ -1,6 +1,7 @@
 #include "OverlayLinePrint.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "scenes/InformationOverlay.h"
+#include "scenes/SceneRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "scenes/SceneKeys.h"
+#include "scenes/SceneRegistry.h"
 
 #include <GL/freeglut.h> // special-key codes only
 
