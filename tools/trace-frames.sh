@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Records the OpenGL calls of a few frames of each scene with apitrace and
 # writes them as text, one file per run, with what depends on the clock
-# masked (the frame-rate text's bitmap calls). Two builds compared call for
-# call show whether a change of structure changed what reaches the driver:
+# masked (the frame-rate text's bitmap calls), as are the window's X id and
+# freeglut's glXMakeContextCurrent calls (one per window event it handles).
+# Two builds compared call for call show whether a change of structure
+# changed what reaches the driver:
 #   tools/trace-frames.sh OLD/build/src/velmora-bench /tmp/old
 #   tools/trace-frames.sh NEW/build/src/velmora-bench /tmp/new
 #   diff -r /tmp/old /tmp/new
@@ -23,7 +25,8 @@ record() {
         --model colored_sphere.ply --warmup 0 --frames 50 --repeats 1 "$@" >/dev/null 2>&1
     apitrace dump --call-nos=no --color=never "$out/$name.trace" \
         | grep -v -E '^(glBitmap|glRasterPos|glWindowPos)|^glPushClientAttrib\(mask = GL_CLIENT_PIXEL_STORE_BIT\)|^glPixelStorei\(pname = GL_UNPACK_|^glPopClientAttrib\(\)|^\s*$|^//' \
-        | sed -E 's/0x[0-9a-f]{6,}/PTR/g' >"$out/$name.txt"
+        | grep -v '^glXMakeContextCurrent' \
+        | sed -E 's/0x[0-9a-f]{6,}/PTR/g; s/(drawable|draw|read) = [0-9]+/\1 = WINDOW/g' >"$out/$name.txt"
     rm -f "$out/$name.trace"
     echo "$name: $(wc -l <"$out/$name.txt") calls"
 }

@@ -1,24 +1,33 @@
 #pragma once
 // The mouse camera every scene shares: buttons and wheel, and dragging.
-// Written over any record with the camera fields of TestInterface, so the
-// arithmetic tests without a window.
+// The buttons held and the last position are the mouse's own record; the
+// camera it moves is any record with the camera fields of ViewSettings, so
+// the arithmetic tests without a window.
+
+struct MouseCamera {
+    bool leftButtonDown = false;
+    bool middleButtonDown = false;
+    bool rightButtonDown = false;
+    double mouseX = 0.0;
+    double mouseY = 0.0;
+};
 
 // freeglut numbering: buttons 0 left, 1 middle, 2 right, 3 and 4 the wheel;
 // state 0 pressed, 1 released.
-template <class Camera> void applyMouseButton(Camera& camera, int button, int state, int x, int y)
+template <class Camera> void applyMouseButton(MouseCamera& mouse, Camera& camera, int button, int state, int x, int y)
 {
-    camera.mouseX = x;
-    camera.mouseY = y;
+    mouse.mouseX = x;
+    mouse.mouseY = y;
     bool* held = nullptr;
     switch (button) {
     case 0:
-        held = &camera.leftButtonDown;
+        held = &mouse.leftButtonDown;
         break;
     case 1:
-        held = &camera.middleButtonDown;
+        held = &mouse.middleButtonDown;
         break;
     case 2:
-        held = &camera.rightButtonDown;
+        held = &mouse.rightButtonDown;
         break;
     case 3:
     case 4: {
@@ -37,24 +46,24 @@ template <class Camera> void applyMouseButton(Camera& camera, int button, int st
         *held = false;
 }
 
-template <class Camera> void applyMouseMotion(Camera& camera, int x, int y)
+template <class Camera> void applyMouseMotion(MouseCamera& mouse, Camera& camera, int x, int y)
 {
-    const double dx = x - camera.mouseX;
-    const double dy = y - camera.mouseY;
-    if (camera.leftButtonDown) {
+    const double dx = x - mouse.mouseX;
+    const double dy = y - mouse.mouseY;
+    if (mouse.leftButtonDown) {
         camera.cameraAngleY += dx;
         camera.cameraAngleX -= dy;
-        camera.mouseX = x;
-        camera.mouseY = y;
-    } else if (camera.middleButtonDown) {
+        mouse.mouseX = x;
+        mouse.mouseY = y;
+    } else if (mouse.middleButtonDown) {
         const double f = camera.cameraZoom > 0 ? camera.cameraZoom / 5.0 + 1.0 : 1.0;
         camera.cameraPanX += dx * 0.005 * f;
         camera.cameraPanY -= dy * 0.005 * f;
-        camera.mouseX = x;
-        camera.mouseY = y;
-    } else if (camera.rightButtonDown) {
+        mouse.mouseX = x;
+        mouse.mouseY = y;
+    } else if (mouse.rightButtonDown) {
         const double f = camera.cameraZoom > 0 ? camera.cameraZoom / 10.0 + 1.0 : 1.0;
         camera.cameraZoom += dy * 0.05 * f;
-        camera.mouseY = y;
+        mouse.mouseY = y;
     }
 }

@@ -65,12 +65,12 @@ void TestInterface::commonInitialization()
 
 void TestInterface::mouse(int button, int state, int x, int y)
 {
-    applyMouseButton(*this, button, state, x, y);
+    applyMouseButton(mouseCamera, *this, button, state, x, y);
 }
 
 void TestInterface::mouseMotion(int x, int y)
 {
-    applyMouseMotion(*this, x, y);
+    applyMouseMotion(mouseCamera, *this, x, y);
 }
 
 void TestInterface::updateAndDrawFps(const float onWhite[4], const float onBlack[4])

@@ -5,6 +5,7 @@
 // sets the common OpenGL state when a scene is constructed.
 
 #include "app/FrameTiming.h"
+#include "app/MouseCamera.h"
 #include "app/ViewSettings.h"
 
 #include <GL/glew.h>
@@ -43,11 +44,7 @@ public:
     int screenWidth;
     int screenHeight;
     GLuint overlayDisplayList = 0;
-    bool leftButtonDown = false;
-    bool middleButtonDown = false;
-    bool rightButtonDown = false;
-    double mouseX = 0.0;
-    double mouseY = 0.0;
+    MouseCamera mouseCamera;
     FrameRateCounter frameRate;
     GLuint textureID = 0;
     std::string texturesDirectory;

@@ -10,22 +10,12 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
 
 namespace {
 
 const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-const GLfloat stencilPassColour[4] = {0.929524f, 0.796542f, 0.178823f, 1.0f};
-
-const GLenum lightingGroup[]
-    = {GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0, GL_LIGHT1, GL_COLOR_MATERIAL, GL_VERTEX_PROGRAM_TWO_SIDE};
-
-// One step of the light animation: a full turn in 600 frames, computed from
-// the single-precision pi/4 as the lights have always been.
-constexpr float lightAngleStep = static_cast<float>(0.7853981852531433 / 75.0);
 
 GLfloat backgroundLevel(bool whiteBackground)
 {
@@ -41,18 +31,6 @@ void reportGLError(const char* where)
 }
 
 } // namespace
-
-void enableLightingGroup()
-{
-    for (const GLenum state : lightingGroup)
-        glEnable(state);
-}
-
-void disableLightingGroup()
-{
-    for (const GLenum state : lightingGroup)
-        glDisable(state);
-}
 
 SceneCapabilities currentSceneCapabilities(const OpenGLDriverInfo& info)
 {
@@ -76,39 +54,6 @@ FrameComposition::FrameComposition(SceneKind kind, int screenWidth, int screenHe
     , settings(defaultSceneSettings(kind))
     , capabilities(currentSceneCapabilities(*driverInfo))
 {
-}
-
-SurfaceLightingUniforms FrameComposition::surfaceUniforms(bool outlinePass) const
-{
-    SurfaceLightingUniforms values;
-    values.lightingModel = settings.currentLightingModel;
-    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
-    values.sceneScaleFactor = 1.0f;
-    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
-    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
-    values.texturing = settings.useTexturing;
-    values.sphericalMapping = settings.useSphericalMapping;
-    values.environmentMapping = 0;
-    values.enforceColor = outlinePass ? 1 : 0;
-    values.blackOrWhite = whiteBackground ? 1 : 0;
-    values.fog = settings.useFog;
-    values.opacity = 1.0f;
-    values.timer = timer;
-    return values;
-}
-
-TessellationUniforms FrameComposition::tessellationUniforms() const
-{
-    TessellationUniforms values;
-    values.LODModel = settings.currentLODModel;
-    values.tessellationAlpha = settings.tessellationAlpha;
-    values.tessellationLevel = settings.tessellationLevel;
-    values.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
-    values.useTrianglePositionAdaptiveTessellationMetric
-        = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
-    values.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
-    values.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
-    return values;
 }
 
 void FrameComposition::renderScene()
@@ -209,146 +154,20 @@ void FrameComposition::applyCulling()
 void FrameComposition::createOffscreenTargets(int width, int height)
 {
     if (capabilities.outlineTarget)
-        createOutlineTarget(width, height);
-}
-
-void FrameComposition::createOutlineTarget(int width, int height)
-{
-    if (highQualityOutlineFBO == nullptr)
-        return;
-    std::cout << "Depth Stencil FBO Render-to-texture ratioFactor:\t  " << 1 << std::endl;
-    std::cout << "Depth Stencil FBO Render-to-texture multiplicationFactor: " << 2 << std::endl;
-    // Twice the window, unless the driver takes no target that large: then
-    // the largest it takes, which the quad still stretches over the window.
-    int targetWidth = 2 * width;
-    int targetHeight = 2 * height;
-    const int largest = largestOffscreenTargetSide(*driverInfo);
-    if (largest > 0 && (targetWidth > largest || targetHeight > largest)) {
-        targetWidth = std::min(targetWidth, largest);
-        targetHeight = std::min(targetHeight, largest);
-        std::cout << "Depth Stencil FBO limited to " << targetWidth << " x " << targetHeight
-                  << ", the largest this driver takes (twice the window is " << 2 * width << " x " << 2 * height << ")"
-                  << std::endl;
-    }
-    deleteFrameBufferObject(*highQualityOutlineFBO);
-    createFrameBufferObject(*highQualityOutlineFBO, targetWidth, targetHeight);
-}
-
-void FrameComposition::releaseOutlineTarget()
-{
-    if (highQualityOutlineFBO == nullptr)
-        return;
-    deleteFrameBufferObject(*highQualityOutlineFBO);
-    delete highQualityOutlineFBO;
-    highQualityOutlineFBO = nullptr;
-}
-
-void FrameComposition::clearFrame()
-{
-    const GLfloat b = backgroundLevel(whiteBackground);
-    glClearColor(b, b, b, 1.0f);
-    glClearStencil(0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void FrameComposition::setupLighting()
-{
-    glShadeModel(settings.useGouraudShading ? GL_SMOOTH : GL_FLAT);
-    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    const GLfloat w = settings.usePositionalLights ? 1.0f : 0.0f;
-    const GLfloat positions[2][4] = {{2.0f, 2.0f, -2.0f, w}, {-2.0f, -2.0f, 2.0f, w}};
-    const GLenum lights[2] = {GL_LIGHT0, GL_LIGHT1};
-    for (int i = 0; i < 2; ++i) {
-        glLightfv(lights[i], GL_AMBIENT, ambient);
-        glLightfv(lights[i], GL_DIFFUSE, white);
-        glLightfv(lights[i], GL_SPECULAR, white);
-        glLightfv(lights[i], GL_POSITION, positions[i]);
-        glLightf(lights[i], GL_CONSTANT_ATTENUATION, 1.0f);
-        glLightf(lights[i], GL_LINEAR_ATTENUATION, 0.5f);
-        glLightf(lights[i], GL_QUADRATIC_ATTENUATION, 0.25f);
-    }
-    const GLfloat modelAmbient[4] = {0.4f, 0.4f, 0.4f, 1.0f};
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, 1);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
-    enableLightingGroup();
-    if (settings.useColoredObjects) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glMaterialfv(GL_FRONT, GL_SPECULAR, white);
-        glMaterialf(GL_FRONT, GL_SHININESS, 25.0f);
-    } else {
-        const GLfloat none[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glMaterialfv(GL_FRONT, GL_SPECULAR, none);
-        glMaterialf(GL_FRONT, GL_SHININESS, 0.0f);
-    }
-}
-
-void FrameComposition::beginObjectTexturing(bool texturing, GLenum mode, GLuint texture, bool generation)
-{
-    if (!texturing) {
-        glDisable(GL_TEXTURE_2D);
-        return;
-    }
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(mode));
-    glBindTexture(GL_TEXTURE_2D, texture);
-    if (generation) {
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
-    }
-    glEnable(GL_TEXTURE_2D);
-}
-
-void FrameComposition::endObjectTexturing(bool texturing, bool generation)
-{
-    if (!texturing)
-        return;
-    if (generation) {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-    }
-    glDisable(GL_TEXTURE_2D);
-}
-
-void FrameComposition::updateLighting()
-{
-    glShadeModel(settings.useGouraudShading ? GL_SMOOTH : GL_FLAT);
-    if (settings.useColoredObjects) {
-        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, white);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 25.0f);
-    } else {
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.0f);
-    }
-    if (!animationHeld) {
-        settings.lightAngle0 += lightAngleStep;
-        settings.lightAngle1 += lightAngleStep;
-    }
-    const float s = std::sin(settings.lightAngle0);
-    const float c = std::cos(settings.lightAngle1);
-    const GLfloat w = settings.usePositionalLights ? 1.0f : 0.0f;
-    const GLfloat light0[4] = {s + 2.0f, c + 2.0f, s - 2.0f, w};
-    const GLfloat light1[4] = {c - 2.0f, s - 2.0f, c + 2.0f, w};
-    glLightfv(GL_LIGHT0, GL_POSITION, light0);
-    glLightfv(GL_LIGHT1, GL_POSITION, light1);
+        outline.resize(width, height, *driverInfo);
 }
 
 void FrameComposition::drawScenePass(bool environmentPass)
 {
-    const bool offScreenOutline = settings.useHighQualityOutline && highQualityOutlineFBO != nullptr
-                                  && highQualityOutlineFBO->frameBuffer != 0 && !environmentPass;
-    if (offScreenOutline) {
-        disableMultisampling(useMultisample, driverInfo->isNvidia);
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, highQualityOutlineFBO->frameBuffer);
-        glPushAttrib(GL_VIEWPORT_BIT);
-        glViewport(0, 0, highQualityOutlineFBO->width, highQualityOutlineFBO->height);
-    }
+    const bool offScreenOutline = outline.drawsOffScreen(settings, environmentPass);
+    if (offScreenOutline)
+        outline.beginOffScreen(useMultisample, driverInfo->isNvidia);
 
-    clearFrame();
+    clearSceneFrame(whiteBackground);
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     applyCulling();
-    updateLighting();
+    lights.update(settings, animationHeld);
 
     glPushMatrix();
     applySceneCamera();
@@ -359,76 +178,18 @@ void FrameComposition::drawScenePass(bool environmentPass)
         glDisable(GL_FOG);
     }
 
-    if (environmentPass || (!settings.useOutline && !settings.useHighQualityOutline)) {
+    if (environmentPass || (!settings.useOutline && !settings.useHighQualityOutline))
         drawSceneObjects(environmentPass, false);
-    } else {
-        // Mark every covered pixel, then draw thick edges only outside them.
-        glEnable(GL_STENCIL_TEST);
-        glStencilFunc(GL_ALWAYS, 1, 1);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-        glColor4fv(stencilPassColour);
-        drawSceneObjects(false, false);
-
-        glStencilFunc(GL_NOTEQUAL, 1, 1);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-        if (!driverInfo->isAMDATI)
-            disableLightingGroup();
-        glColor4fv(whiteBackground ? black : white);
-        glLineWidth(settings.useHighQualityOutline ? 10.0f : 5.0f);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-        drawSceneObjects(false, true);
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-        glLineWidth(1.0f);
-        if (!driverInfo->isAMDATI)
-            enableLightingGroup();
-        glDisable(GL_STENCIL_TEST);
-    }
+    else
+        outline.drawOutlined(settings, whiteBackground, driverInfo->isAMDATI,
+                             [this](bool outlinePass) { drawSceneObjects(false, outlinePass); });
 
     glPopMatrix();
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    if (offScreenOutline) {
-        glPopAttrib();
-        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-        enableMultisampling(useMultisample, driverInfo->isNvidia);
-        drawTextureQuad(highQualityOutlineFBO->texture);
-    }
-}
-
-void FrameComposition::drawTextureQuad(GLuint texture)
-{
-    clearFrame();
-    disableLightingGroup();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-
-    const GLfloat depth = 0.00001f;
-    glColor4fv(white);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(-1.0f, -1.0f, depth);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(1.0f, -1.0f, depth);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(1.0f, 1.0f, depth);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(-1.0f, 1.0f, depth);
-    glEnd();
-
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
-    enableLightingGroup();
+    if (offScreenOutline)
+        outline.endOffScreen(useMultisample, driverInfo->isNvidia, whiteBackground);
 }
 
 void FrameComposition::drawInformationOverlay()

@@ -1,17 +1,18 @@
 #pragma once
 // FrameComposition: what the Super Quadrics Tests and Model Loader Tests
 // scenes share around their drawing. It owns the frame (renderScene), the
-// resize (changeSize), the scene pass with its lights, fog and stencil
-// outline, the high-quality outline target, motion blur and the keys; a
-// scene supplies only its draw, its camera, culling and off-screen targets,
-// and its overlay statistics.
+// resize (changeSize), the scene pass with fog, motion blur and the keys,
+// and holds the parts a frame is made of (lights, outline pass, lighting
+// programs); a scene supplies only its draw, its camera, culling and
+// off-screen targets, and its overlay statistics.
 
 #include "app/TestInterface.h"
 #include "gpu/RenderToTextureFBO.h"
 #include "scenes/InformationOverlay.h"
 #include "scenes/LightingProgramSet.h"
+#include "scenes/OutlinePass.h"
+#include "scenes/SceneLights.h"
 #include "scenes/SceneSettings.h"
-#include "shaders/SurfaceLightingUniforms.h"
 
 #include <string>
 
@@ -31,8 +32,9 @@ public:
     SceneSettings settings;
     // Decided once from the driver record and the extension flags.
     SceneCapabilities capabilities;
-    // Present only when the outline target is available.
-    RenderToTextureFBO* highQualityOutlineFBO = nullptr;
+    SceneLights lights;
+    // The stencil outline and its twice-size target.
+    OutlinePass outline;
     // Indexed by geometry-shader mode; the LOD programs only where the
     // driver tessellates.
     LightingProgramSet programs;
@@ -59,35 +61,8 @@ protected:
     // The scene pass: off-screen set-up for the high-quality outline, clear,
     // lights, camera, fog, the draw (with the stencil outline when on).
     void drawScenePass(bool environmentPass);
-    // Texturing around an object draw. With texturing: the environment mode
-    // and texture bound, sphere-map generation when asked, GL_TEXTURE_2D on;
-    // without: GL_TEXTURE_2D off. The end undoes what the begin switched on.
-    void beginObjectTexturing(bool texturing, GLenum mode, GLuint texture, bool generation);
-    void endObjectTexturing(bool texturing, bool generation);
-    // The fixed-function lights, light model and material at construction.
-    void setupLighting();
-    // Per-frame shade model, material and (animated) light positions.
-    void updateLighting();
-    // The whole-window textured quad that shows an off-screen result.
-    void drawTextureQuad(GLuint texture);
-    // Deletes and recreates the high-quality outline target at twice the size.
-    void createOutlineTarget(int width, int height);
     void drawInformationOverlay();
-    // Clear colour from the background, clear stencil 0, clear all buffers.
-    void clearFrame();
-    // Deletes the outline target and its record.
-    void releaseOutlineTarget();
-
-    // The thirteen per-draw values from the settings; the scene adjusts
-    // what differs (scale, texturing, environment mapping).
-    SurfaceLightingUniforms surfaceUniforms(bool outlinePass) const;
-    TessellationUniforms tessellationUniforms() const;
 };
-
-// The six states switched together: GL_LIGHTING, GL_NORMALIZE, GL_LIGHT0,
-// GL_LIGHT1, GL_COLOR_MATERIAL and GL_VERTEX_PROGRAM_TWO_SIDE.
-void enableLightingGroup();
-void disableLightingGroup();
 
 // The driver features the two large scenes depend on, from the capability
 // rules; needs a current context.

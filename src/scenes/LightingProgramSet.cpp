@@ -54,3 +54,37 @@ void LightingProgramSet::switchToLOD(int mode)
     glUseProgram(0);
     glUseProgram(lod[mode]->getProgramObject());
 }
+
+SurfaceLightingUniforms surfaceUniforms(const SceneSettings& settings, bool whiteBackground, float timer,
+                                        bool outlinePass)
+{
+    SurfaceLightingUniforms values;
+    values.lightingModel = settings.currentLightingModel;
+    values.useOrenNayarDiffuseModel = settings.useOrenNayar;
+    values.sceneScaleFactor = 1.0f;
+    values.shrinkTriangles = settings.currentGeometryShader == PASS_THRU ? 1 : 0;
+    values.normals = settings.currentGeometryShader == CREATE_NORMAL_GEOMETRY ? 1 : 0;
+    values.texturing = settings.useTexturing;
+    values.sphericalMapping = settings.useSphericalMapping;
+    values.environmentMapping = 0;
+    values.enforceColor = outlinePass ? 1 : 0;
+    values.blackOrWhite = whiteBackground ? 1 : 0;
+    values.fog = settings.useFog;
+    values.opacity = 1.0f;
+    values.timer = timer;
+    return values;
+}
+
+TessellationUniforms tessellationUniforms(const SceneSettings& settings)
+{
+    TessellationUniforms values;
+    values.LODModel = settings.currentLODModel;
+    values.tessellationAlpha = settings.tessellationAlpha;
+    values.tessellationLevel = settings.tessellationLevel;
+    values.useAdaptiveTessellation = settings.useAdaptiveTessellation ? 1 : 0;
+    values.useTrianglePositionAdaptiveTessellationMetric
+        = settings.useTrianglePositionAdaptiveTessellationMetric ? 1 : 0;
+    values.useLightAdaptiveTessellationMetric = settings.useLightAdaptiveTessellationMetric ? 1 : 0;
+    values.useContourAdaptiveTessellationMetric = settings.useContourAdaptiveTessellationMetric ? 1 : 0;
+    return values;
+}

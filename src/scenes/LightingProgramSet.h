@@ -37,3 +37,10 @@ public:
     Velmora::OpenGLShaderSurfaceLightingModels* lighting[3] = {nullptr, nullptr, nullptr};
     Velmora::OpenGLShaderSurfaceLightingLODModels* lod[3] = {nullptr, nullptr, nullptr};
 };
+
+// The thirteen per-draw values from the settings; a scene adjusts what
+// differs (scale, texturing, environment mapping). outlinePass: the
+// outline-coloured draw.
+SurfaceLightingUniforms surfaceUniforms(const SceneSettings& settings, bool whiteBackground, float timer,
+                                        bool outlinePass);
+TessellationUniforms tessellationUniforms(const SceneSettings& settings);

@@ -39,7 +39,7 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std:
     cache.displayList = glGenLists(1);
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, 0.015f);
-    setupLighting();
+    lights.setUp(settings);
     programs.create(driverInfo, capabilities);
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
     loadModels();
@@ -47,12 +47,10 @@ ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std:
     if (capabilities.environmentTarget) {
         environmentMappingFBO = new RenderToTextureFBO();
         environmentMappingFBO->useDepthRenderbuffer = true;
-        if (capabilities.outlineTarget) {
-            highQualityOutlineFBO = new RenderToTextureFBO();
-            highQualityOutlineFBO->useDepthStencilRenderbuffer = true;
-        }
+        if (capabilities.outlineTarget)
+            outline.createTarget().useDepthStencilRenderbuffer = true;
     }
-    clearFrame();
+    clearSceneFrame(whiteBackground);
 }
 
 void ModelLoaderTests::loadModels()
@@ -197,7 +195,7 @@ void ModelLoaderTests::createOffscreenTargets(int width, int height)
     deleteFrameBufferObject(*environmentMappingFBO);
     createFrameBufferObject(*environmentMappingFBO, width, height);
     if (capabilities.outlineTarget)
-        createOutlineTarget(width, height);
+        outline.resize(width, height, *driverInfo);
 }
 
 OverlayStatistics ModelLoaderTests::overlayStatistics() const
@@ -226,12 +224,12 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
     if (!fixedPipeline) {
         if (!animationHeld)
             timer += 0.01f;
-        SurfaceLightingUniforms values = surfaceUniforms(outlinePass);
+        SurfaceLightingUniforms values = surfaceUniforms(settings, whiteBackground, timer, outlinePass);
         values.sceneScaleFactor = model.modelScale >= 1.0f ? model.modelScale : 1.0f;
         values.texturing = texturing ? 1 : 0;
         values.environmentMapping = settings.useEnvironmentMapping;
         if (capabilities.tessellation && settings.useLOD)
-            programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(), values, false);
+            programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(settings), values, false);
         else
             programs.bindLighting(settings.currentGeometryShader, values, false);
     }
@@ -286,7 +284,7 @@ void ModelLoaderTests::closeFunc()
         delete environmentMappingFBO;
         environmentMappingFBO = nullptr;
     }
-    releaseOutlineTarget();
+    outline.release();
     cache.release();
     if (textureID != 0) {
         glDeleteTextures(1, &textureID);

@@ -26,3 +26,29 @@ void prepareTexture(const std::string& texturesDirectory, const std::string& tex
     glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
     std::cout << textureSuccessMessage(path) << std::endl;
 }
+
+void beginObjectTexturing(bool texturing, GLenum mode, GLuint texture, bool generation)
+{
+    if (!texturing) {
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(mode));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (generation) {
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+    }
+    glEnable(GL_TEXTURE_2D);
+}
+
+void endObjectTexturing(bool texturing, bool generation)
+{
+    if (!texturing)
+        return;
+    if (generation) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+    }
+    glDisable(GL_TEXTURE_2D);
+}

@@ -1,5 +1,6 @@
 #pragma once
-// The scene texture in OpenGL: decoded by the asset layer, uploaded here.
+// The scene texture in OpenGL: decoded by the asset layer, uploaded here,
+// and switched on around an object draw.
 
 #include <GL/glew.h>
 
@@ -12,3 +13,9 @@
 // an initialised DevIL.
 void prepareTexture(const std::string& texturesDirectory, const std::string& textureFileName, int maxTextureWidth,
                     int maxTextureHeight, GLuint& textureID);
+
+// Texturing around an object draw. With texturing: the environment mode and
+// texture bound, sphere-map generation when asked, GL_TEXTURE_2D on;
+// without: GL_TEXTURE_2D off. The end undoes what the begin switched on.
+void beginObjectTexturing(bool texturing, GLenum mode, GLuint texture, bool generation);
+void endObjectTexturing(bool texturing, bool generation);

@@ -49,22 +49,22 @@ SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, const 
     cache.displayList = glGenLists(1);
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, 0.015f);
-    setupLighting();
+    lights.setUp(settings);
 
     programs.create(driverInfo, capabilities);
 
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
 
     if (capabilities.outlineTarget) {
-        highQualityOutlineFBO = new RenderToTextureFBO();
-        highQualityOutlineFBO->internalFormat = GL_RGBA8;
-        highQualityOutlineFBO->format = GL_RGBA;
-        highQualityOutlineFBO->type = GL_UNSIGNED_BYTE;
-        highQualityOutlineFBO->useDepthStencilRenderbuffer = true;
-        highQualityOutlineFBO->useDepthRenderbuffer = false;
+        RenderToTextureFBO& target = outline.createTarget();
+        target.internalFormat = GL_RGBA8;
+        target.format = GL_RGBA;
+        target.type = GL_UNSIGNED_BYTE;
+        target.useDepthStencilRenderbuffer = true;
+        target.useDepthRenderbuffer = false;
     }
 
-    clearFrame();
+    clearSceneFrame(whiteBackground);
 }
 
 void SuperQuadricsTests::drawSceneObjects(bool, bool outlinePass)
@@ -106,12 +106,14 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
             // A list switches programs without sending uniforms, so that
             // it never replays old values: both programs get theirs now.
             if (settings.currentVBOTest == USE_DISPLAY_LISTS)
-                programs.bindLighting(settings.currentGeometryShader, surfaceUniforms(outlinePass), false);
+                programs.bindLighting(settings.currentGeometryShader,
+                                      surfaceUniforms(settings, whiteBackground, timer, outlinePass), false);
             glPatchParameteri(GL_PATCH_VERTICES, 3);
-            programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(), surfaceUniforms(outlinePass),
-                             false);
+            programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(settings),
+                             surfaceUniforms(settings, whiteBackground, timer, outlinePass), false);
         } else {
-            programs.bindLighting(settings.currentGeometryShader, surfaceUniforms(outlinePass), false);
+            programs.bindLighting(settings.currentGeometryShader,
+                                  surfaceUniforms(settings, whiteBackground, timer, outlinePass), false);
         }
     }
 
@@ -162,15 +164,16 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, bool recor
                     if (recordingList)
                         programs.switchToLighting(settings.currentGeometryShader);
                     else
-                        programs.bindLighting(settings.currentGeometryShader, surfaceUniforms(outlinePass), true);
+                        programs.bindLighting(settings.currentGeometryShader,
+                                              surfaceUniforms(settings, whiteBackground, timer, outlinePass), true);
                 }
                 draw({asTriangles ? GLenum(GL_TRIANGLES) : GLenum(GL_PATCHES), first, count, AllAttributes});
                 if (tessellate && asTriangles) {
                     if (recordingList)
                         programs.switchToLOD(settings.currentGeometryShader);
                     else
-                        programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(),
-                                         surfaceUniforms(outlinePass), true);
+                        programs.bindLOD(settings.currentGeometryShader, tessellationUniforms(settings),
+                                         surfaceUniforms(settings, whiteBackground, timer, outlinePass), true);
                 }
                 glPopMatrix();
                 first += count;
@@ -256,7 +259,7 @@ void SuperQuadricsTests::buildShapes(bool colourPass)
 void SuperQuadricsTests::closeFunc()
 {
     programs.release();
-    releaseOutlineTarget();
+    outline.release();
     cache.release();
     if (textureID != 0) {
         glDeleteTextures(1, &textureID);

@@ -441,9 +441,9 @@ TEST_F(SuperQuadricsScene, CloseReleasesEveryGLObject)
         std::vector<GLuint> textures;
         if (scene->textureID != 0)
             textures.push_back(scene->textureID);
-        if (scene->highQualityOutlineFBO != nullptr) {
-            framebuffers.push_back(scene->highQualityOutlineFBO->frameBuffer);
-            textures.push_back(scene->highQualityOutlineFBO->texture);
+        if (scene->outline.highQualityOutlineFBO != nullptr) {
+            framebuffers.push_back(scene->outline.highQualityOutlineFBO->frameBuffer);
+            textures.push_back(scene->outline.highQualityOutlineFBO->texture);
         }
         const auto check = [&](bool alive) {
             const char* when = alive ? "before closing" : "after closing";
@@ -535,7 +535,7 @@ TEST_F(SuperQuadricsScene, ListsAndBuffersTheDriverRefusedAreReportedOnceAndAske
 
 TEST_F(SuperQuadricsScene, TheOutlineTargetIsLimitedToTheLargestTheDriverTakes)
 {
-    if (scene->highQualityOutlineFBO == nullptr)
+    if (scene->outline.highQualityOutlineFBO == nullptr)
         GTEST_SKIP() << "no framebuffer objects with packed depth and stencil";
     // A driver whose largest texture is 200 pixels: twice the 128-pixel
     // window is more.
@@ -554,8 +554,8 @@ TEST_F(SuperQuadricsScene, TheOutlineTargetIsLimitedToTheLargestTheDriverTakes)
                             "window is 256 x 256)"));
     for (const std::string& line : lines)
         EXPECT_EQ(std::string::npos, line.find("glGetError() returned")) << line;
-    EXPECT_EQ(200, scene->highQualityOutlineFBO->width);
-    EXPECT_EQ(200, scene->highQualityOutlineFBO->height);
+    EXPECT_EQ(200, scene->outline.highQualityOutlineFBO->width);
+    EXPECT_EQ(200, scene->outline.highQualityOutlineFBO->height);
     EXPECT_EQ(1, scene->settings.useHighQualityOutline);
     // The outline shows: black pixels around the shapes.
     const Image image = frame();
