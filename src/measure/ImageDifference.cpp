@@ -14,6 +14,49 @@ int channelDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
     return std::abs(static_cast<int>(a[index]) - static_cast<int>(b[index]));
 }
 
+// One image's pixels as the tolerant comparison reads them.
+struct PixelGrid {
+    const std::vector<std::uint8_t>& bytes;
+    int width;
+    int height;
+    std::size_t stride;
+    std::size_t colourChannels;
+
+    bool has(int x, int y) const { return offset(x, y) + stride <= bytes.size(); }
+    std::size_t offset(int x, int y) const
+    {
+        return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * stride;
+    }
+};
+
+bool coloursMatch(const PixelGrid& from, int x, int y, const PixelGrid& to, int toX, int toY, int levels)
+{
+    const std::size_t first = from.offset(x, y);
+    const std::size_t second = to.offset(toX, toY);
+    for (std::size_t channel = 0; channel < from.colourChannels; ++channel) {
+        const int difference
+            = std::abs(static_cast<int>(from.bytes[first + channel]) - static_cast<int>(to.bytes[second + channel]));
+        if (difference > levels)
+            return false;
+    }
+    return true;
+}
+
+// Whether pixel (x, y) of `from` has a pixel within the radius in `to` that
+// matches it.
+bool hasMatch(const PixelGrid& from, int x, int y, const PixelGrid& to, int radius, int levels)
+{
+    if (!from.has(x, y))
+        return false;
+    for (int toY = std::max(0, y - radius); toY <= std::min(to.height - 1, y + radius); ++toY) {
+        for (int toX = std::max(0, x - radius); toX <= std::min(to.width - 1, x + radius); ++toX) {
+            if (to.has(toX, toY) && coloursMatch(from, x, y, to, toX, toY, levels))
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 ImageDifference compareImages(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width,
@@ -46,4 +89,28 @@ std::vector<std::uint8_t> differenceImage(const std::vector<std::uint8_t>& a, co
         image[index] = static_cast<std::uint8_t>(alpha ? 255 : channelDifference(a, b, index));
     }
     return image;
+}
+
+ToleranceResult compareImagesTolerant(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width,
+                                      int height, int channels, const ImageTolerance& tolerance)
+{
+    ToleranceResult result;
+    if (width <= 0 || height <= 0 || channels <= 0)
+        return result;
+    const std::size_t stride = static_cast<std::size_t>(channels);
+    const std::size_t colourChannels = channels == 4 ? 3 : stride;
+    const PixelGrid first{a, width, height, stride, colourChannels};
+    const PixelGrid second{b, width, height, stride, colourChannels};
+    const int radius = std::max(0, tolerance.radius);
+    const int levels = std::max(0, tolerance.levels);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (!hasMatch(first, x, y, second, radius, levels) || !hasMatch(second, x, y, first, radius, levels))
+                ++result.failingPixels;
+        }
+    }
+    result.failingFraction
+        = static_cast<double>(result.failingPixels) / (static_cast<double>(width) * static_cast<double>(height));
+    result.passes = result.failingFraction <= tolerance.maxFailingFraction;
+    return result;
 }

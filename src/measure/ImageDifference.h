@@ -18,3 +18,31 @@ ImageDifference compareImages(const std::vector<std::uint8_t>& a, const std::vec
 // difference image shows where and how much.
 std::vector<std::uint8_t> differenceImage(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
                                           int channels);
+
+// How far two frames may differ and still count as the same picture: rounding
+// of a few levels and edges that land one pixel over, but not missing lines,
+// streaks or changed colours.
+struct ImageTolerance {
+    // Largest difference allowed on each colour channel.
+    int levels = 2;
+    // A pixel matches when some pixel of the other image no more than this
+    // many pixels away in x and in y (Chebyshev distance) is within levels.
+    int radius = 1;
+    // The share of failing pixels the images may have and still pass.
+    double maxFailingFraction = 0.0025;
+};
+
+struct ToleranceResult {
+    std::size_t failingPixels = 0;
+    // failingPixels of width * height.
+    double failingFraction = 0.0;
+    bool passes = false;
+};
+
+// A pixel fails when it has no match in the other image, looked for both
+// ways: from a into b and from b into a, so that a line only one image has
+// fails either way round. With four channels the fourth (alpha) is ignored.
+// A pixel one image lacks (a short buffer) has no match. Images without
+// pixels (a side not above 0) do not pass.
+ToleranceResult compareImagesTolerant(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width,
+                                      int height, int channels, const ImageTolerance& tolerance);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -53,4 +55,169 @@ TEST(ImageDifference, DifferenceImageIsTheChannelDistanceWithOpaqueAlpha)
     EXPECT_EQ((Bytes{3, 0, 5, 255, 255, 1, 0, 255}), differenceImage(a, b, 4));
     // Three channels: every byte is a colour.
     EXPECT_EQ((Bytes{3, 0, 5, 255, 255, 1, 0, 7}), differenceImage(a, b, 3));
+}
+
+namespace {
+
+using Colour = std::vector<std::uint8_t>;
+
+// A synthetic frame: width x height pixels of `channels` bytes, bottom row
+// first, all of one colour until drawn on.
+struct Picture {
+    int width;
+    int height;
+    int channels;
+    Bytes bytes;
+
+    Picture(int width, int height, int channels, const Colour& colour)
+        : width(width)
+        , height(height)
+        , channels(channels)
+    {
+        for (int pixel = 0; pixel < width * height; ++pixel)
+            bytes.insert(bytes.end(), colour.begin(), colour.end());
+    }
+
+    Picture& set(int x, int y, const Colour& colour)
+    {
+        std::copy(colour.begin(), colour.end(), bytes.begin() + (y * width + x) * channels);
+        return *this;
+    }
+
+    // Every pixel of the rectangle, corners included.
+    Picture& fill(int left, int bottom, int right, int top, const Colour& colour)
+    {
+        for (int y = bottom; y <= top; ++y)
+            for (int x = left; x <= right; ++x)
+                set(x, y, colour);
+        return *this;
+    }
+};
+
+const Colour black = {0, 0, 0, 255};
+const Colour grey = {60, 60, 60, 255};
+const Colour white = {200, 200, 200, 255};
+
+// 16 x 16, every pixel a different colour: red and green step by 12 from 20.
+Picture gradient()
+{
+    Picture picture(16, 16, 4, black);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.set(x, y, {std::uint8_t(20 + 12 * x), std::uint8_t(20 + 12 * y), 90, 255});
+    return picture;
+}
+
+// Every colour channel moved by `step`, up and down in a checkerboard.
+Picture shifted(Picture picture, int step)
+{
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const int sign = (x + y) % 2 == 0 ? 1 : -1;
+            for (int channel = 0; channel < std::min(picture.channels, 3); ++channel) {
+                std::uint8_t& byte = picture.bytes[(y * picture.width + x) * picture.channels + channel];
+                byte = std::uint8_t(byte + sign * step);
+            }
+        }
+    }
+    return picture;
+}
+
+// A black 16 x 16 frame, white from column `edge` on.
+Picture edgeAt(int edge)
+{
+    return Picture(16, 16, 4, black).fill(edge, 0, 15, 15, white);
+}
+
+// Grey 64 x 64 with `count` single white pixels spread over it.
+Picture specks(int count)
+{
+    Picture picture(64, 64, 4, grey);
+    for (int k = 0; k < count; ++k)
+        picture.set(2 + 5 * k, 1 + 6 * k, {255, 255, 255, 255});
+    return picture;
+}
+
+struct TolerantCase {
+    const char* name;
+    Picture a;
+    Picture b;
+    ImageTolerance tolerance;
+    std::size_t failingPixels;
+    double failingFraction;
+    bool passes;
+};
+
+ImageTolerance withRadius(int radius)
+{
+    ImageTolerance tolerance;
+    tolerance.radius = radius;
+    return tolerance;
+}
+
+ImageTolerance withLevels(int levels)
+{
+    ImageTolerance tolerance;
+    tolerance.levels = levels;
+    return tolerance;
+}
+
+} // namespace
+
+TEST(TolerantImageComparison, PassesRoundingAndShiftedEdgesButNotChangedContent)
+{
+    const ImageTolerance defaults;
+    Picture outline = Picture(16, 16, 4, black).fill(3, 3, 12, 12, white).fill(4, 4, 11, 11, black);
+    Picture streak(16, 16, 4, grey);
+    for (int i = 0; i < 16; ++i)
+        streak.set(i, i, {255, 0, 0, 255});
+    const Picture redSquare = Picture(16, 16, 4, black).fill(5, 5, 10, 10, {200, 50, 50, 255});
+    const Picture greenSquare = Picture(16, 16, 4, black).fill(5, 5, 10, 10, {50, 200, 50, 255});
+    const Picture flat(16, 16, 4, {100, 100, 100, 255});
+    const Picture flatRgb(16, 16, 3, {10, 20, 30});
+
+    // Failing counts: the pixels that lack a match one way or the other, of
+    // 256 (16 x 16) or 4096 (64 x 64).
+    const TolerantCase cases[] = {
+        {"identical", gradient(), gradient(), defaults, 0, 0.0, true},
+        {"a vertical edge one pixel over", edgeAt(8), edgeAt(9), defaults, 0, 0.0, true},
+        {"the same edge, looked for in place only", edgeAt(8), edgeAt(9), withRadius(0), 16, 0.0625, false},
+        {"every channel rounded by 2 either way", gradient(), shifted(gradient(), 2), defaults, 0, 0.0, true},
+        {"every channel off by 3 either way", flat, shifted(flat, 3), defaults, 256, 1.0, false},
+        {"off by 3, with 3 levels allowed", flat, shifted(flat, 3), withLevels(3), 0, 0.0, true},
+        {"only alpha differs", flat, Picture(16, 16, 4, {100, 100, 100, 0}), defaults, 0, 0.0, true},
+        {"three channels: the third is a colour", flatRgb, Picture(16, 16, 3, {10, 20, 35}), defaults, 256, 1.0, false},
+        // The 10 x 10 square's outline: 4 * 10 - 4 pixels.
+        {"a one-pixel outline missing", outline, Picture(16, 16, 4, black), defaults, 36, 0.140625, false},
+        {"a diagonal streak", Picture(16, 16, 4, grey), streak, defaults, 16, 0.0625, false},
+        // The 6 x 6 square.
+        {"a filled square changes colour", redSquare, greenSquare, defaults, 36, 0.140625, false},
+        // 10 / 4096 is within 0.25 %, 11 / 4096 is not.
+        {"ten single pixels in 64 x 64", specks(0), specks(10), defaults, 10, 0.00244140625, true},
+        {"eleven single pixels in 64 x 64", specks(0), specks(11), defaults, 11, 0.002685546875, false},
+    };
+    for (const TolerantCase& c : cases) {
+        const ToleranceResult result
+            = compareImagesTolerant(c.a.bytes, c.b.bytes, c.a.width, c.a.height, c.a.channels, c.tolerance);
+        EXPECT_EQ(c.failingPixels, result.failingPixels) << c.name;
+        EXPECT_DOUBLE_EQ(c.failingFraction, result.failingFraction) << c.name;
+        EXPECT_EQ(c.passes, result.passes) << c.name;
+        // Looked for both ways, so a line only one image has fails either
+        // way round.
+        const ToleranceResult swapped
+            = compareImagesTolerant(c.b.bytes, c.a.bytes, c.a.width, c.a.height, c.a.channels, c.tolerance);
+        EXPECT_EQ(c.failingPixels, swapped.failingPixels) << c.name << ", images swapped";
+    }
+}
+
+TEST(TolerantImageComparison, AShortImageFailsWhereItHasNoPixels)
+{
+    const Picture full(16, 16, 4, grey);
+    const Bytes lowerHalf(full.bytes.begin(), full.bytes.begin() + 16 * 8 * 4);
+    // Rows 8 to 15 are missing: 128 pixels.
+    const ToleranceResult result = compareImagesTolerant(full.bytes, lowerHalf, 16, 16, 4, ImageTolerance());
+    EXPECT_EQ(128u, result.failingPixels);
+    EXPECT_FALSE(result.passes);
+
+    EXPECT_FALSE(compareImagesTolerant(Bytes(), Bytes(), 0, 0, 4, ImageTolerance()).passes);
 }
