@@ -376,6 +376,49 @@ struct Reference {
     std::vector<std::uint8_t> rgba;
 };
 
+// A scene prepared for validation whose second frame after a change is
+// read back: rebuilds and one-off passes are behind it.
+class ValidationScene {
+public:
+    ValidationScene(int width, int height, const BenchOptions& options)
+        : width(width)
+        , height(height)
+        , options(options)
+    {
+    }
+
+    void open(int test)
+    {
+        s = createScene(test, width, height, options);
+        s.scene->frameFinished = [this] {
+            if (wanted)
+                frame = readFrame(width, height);
+        };
+        prepareScene(s, true, options);
+    }
+
+    void close() { closeScene(s); }
+
+    void drawTwice()
+    {
+        wanted = false;
+        s.scene->renderScene();
+        wanted = true;
+        s.scene->renderScene();
+        wanted = false;
+        glutMainLoopEvent();
+    }
+
+    const int width;
+    const int height;
+    const BenchOptions& options;
+    SceneInWindow s;
+    std::vector<std::uint8_t> frame;
+
+private:
+    bool wanted = false;
+};
+
 // The two pictures of a mismatch and their difference as PNG files named
 // from stem and the methods, and the line that names them.
 void writeMismatchImages(const std::string& stem, const Reference (&pictures)[2], int width, int height,
@@ -413,18 +456,10 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
     // Findings go where the caller wants them even while std::cout is collected.
     std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
     for (int test : options.tests) {
-        std::vector<std::uint8_t> frame;
-        bool wanted = false;
-        SceneInWindow s;
-        const auto openScene = [&] {
-            s = createScene(test, width, height, options);
-            s.scene->frameFinished = [&] {
-                if (wanted)
-                    frame = readFrame(width, height);
-            };
-            prepareScene(s, true, options);
-        };
-        openScene();
+        ValidationScene scene(width, height, options);
+        SceneInWindow& s = scene.s;
+        std::vector<std::uint8_t>& frame = scene.frame;
+        scene.open(test);
         ErrorTally tally;
         collectErrors(captured, sceneOutput, tally);
 
@@ -435,8 +470,8 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             // A fresh scene for every combination: a driver fault in one
             // combination must not spill into the pictures of the next.
             if (position > 0) {
-                closeScene(s);
-                openScene();
+                scene.close();
+                scene.open(test);
             }
             ++position;
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
@@ -447,13 +482,7 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
                 ++tally.glErrors;
                 tally.first = "the scene refused the keys of this combination";
             }
-            // The second frame: rebuilds and one-off passes are behind it.
-            wanted = false;
-            s.scene->renderScene();
-            wanted = true;
-            s.scene->renderScene();
-            wanted = false;
-            glutMainLoopEvent();
+            scene.drawTwice();
             leave(s, c);
             collectErrors(captured, sceneOutput, tally);
             if (tally.glErrors > 0 || tally.debugMessages > 0) {
@@ -580,6 +609,7 @@ public:
         , width(width)
         , height(height)
         , options(options)
+        , scene(width, height, options)
         , hooks(hooks)
         , output(output)
         , summary(summary)
@@ -608,26 +638,8 @@ public:
     }
 
 private:
-    void openScene()
-    {
-        s = createScene(test, width, height, options);
-        s.scene->frameFinished = [this] {
-            if (wanted)
-                frame = readFrame(width, height);
-        };
-        prepareScene(s, true, options);
-    }
-
-    // The second frame: rebuilds and one-off passes are behind it.
-    void drawTwice()
-    {
-        wanted = false;
-        s.scene->renderScene();
-        wanted = true;
-        s.scene->renderScene();
-        wanted = false;
-        glutMainLoopEvent();
-    }
+    void openScene() { scene.open(test); }
+    void drawTwice() { scene.drawTwice(); }
 
     void reportErrors(const std::string& where)
     {
@@ -722,12 +734,12 @@ private:
     const int width;
     const int height;
     const BenchOptions& options;
+    ValidationScene scene;
+    SceneInWindow& s = scene.s;
+    std::vector<std::uint8_t>& frame = scene.frame;
     const BenchHooks& hooks;
     const KeyRunOutput output;
     KeyValidationSummary& summary;
-    SceneInWindow s;
-    std::vector<std::uint8_t> frame;
-    bool wanted = false;
 };
 
 } // namespace
