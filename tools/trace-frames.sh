@@ -35,3 +35,5 @@ record test1 --test 1
 record test2 --test 2 --filter "/ PHONG / NO_USE / LOD off"
 record test2-lod --test 2 --lod --tessellation-level 2 --filter "/ PHONG / NO_USE / LOD on"
 record test3 --test 3 --filter "/ PHONG / NO_USE / LOD off"
+record test2-outline --test 2 --filter "USE_VBOS / PHONG / high-quality outline"
+record test3-effects --test 3 --filter "USE_DISPLAY_LISTS / PHONG / "

@@ -123,7 +123,7 @@ void TestInterface::releaseCommonResources()
     }
 }
 
-void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::function<void()>& draw)
+void drawWithIdentityMatrices(const std::function<void()>& draw)
 {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
@@ -131,11 +131,18 @@ void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::funct
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    gluOrtho2D(0.0, screenWidth, 0.0, screenHeight);
     draw();
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::function<void()>& draw)
+{
+    drawWithIdentityMatrices([&] {
+        gluOrtho2D(0.0, screenWidth, 0.0, screenHeight);
+        draw();
+    });
 }
 
 namespace {

@@ -85,6 +85,9 @@ private:
 void enableMultisampling(bool useMultisample, bool isNvidia);
 void disableMultisampling(bool useMultisample, bool isNvidia);
 
-// Pushes identity modelview and a window-sized orthographic projection,
-// runs draw, and restores both matrices.
+// Pushes identity modelview and projection matrices (leaving the projection
+// current), runs draw, and restores both.
+void drawWithIdentityMatrices(const std::function<void()>& draw);
+
+// The same with a window-sized orthographic projection.
 void drawInWindowCoordinates(int screenWidth, int screenHeight, const std::function<void()>& draw);

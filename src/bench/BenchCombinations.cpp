@@ -10,6 +10,12 @@ const char* const benchEffectNames[8]
 
 namespace {
 
+// Against softpipe at 128 x 128, llvmpipe's smooth edges fail on at most
+// 0.31 % of the pixels (the cube's two faces seen edge-on, nearly all edge)
+// and its twice-size outline on 1.87 %; the allowances leave room above.
+constexpr double smoothEdgesAllowance = 0.005;
+constexpr double highQualityOutlineAllowance = 0.03;
+
 BenchCombination named(BenchCombination c)
 {
     const SceneRow& scene = sceneRow(c.test);
@@ -168,4 +174,15 @@ bool settingsMatch(const BenchCombination& c, const SceneSettings& s, bool motio
         return motionBlurOn;
     }
     return false;
+}
+
+ImageTolerance referenceTolerance(const BenchCombination& c)
+{
+    ImageTolerance tolerance;
+    if (c.effect == BenchEffect::HighQualityOutline)
+        tolerance.maxFailingFraction = highQualityOutlineAllowance;
+    else if (!sceneRow(c.test).kind || c.effect == BenchEffect::Outline || c.lightingModel == TOON
+             || c.lightingModel == GOOCH)
+        tolerance.maxFailingFraction = smoothEdgesAllowance;
+    return tolerance;
 }

@@ -4,6 +4,7 @@
 // context. The settings are always changed through the scenes' own key
 // handlers, with the keys listed here.
 
+#include "measure/ImageDifference.h"
 #include "scenes/SceneSettings.h"
 
 #include <string>
@@ -62,3 +63,10 @@ std::vector<BenchKey> keysToLeave(const BenchCombination& combination);
 // Whether the settings a scene reached are the combination's. Toon and
 // Gooch bring their own outline; that is part of their lighting model.
 bool settingsMatch(const BenchCombination& combination, const SceneSettings& settings, bool motionBlurOn);
+
+// How far a combination's frame may differ from a reference driver's. Two
+// rasterisers round edges differently: two levels and one pixel over are
+// allowed everywhere, on 0.25 % of the pixels; smooth edges (the outlines'
+// lines, the cube's smoothed polygons) get 0.5 %, and the twice-size
+// outline target, filtered down to the window, 3 %.
+ImageTolerance referenceTolerance(const BenchCombination& combination);

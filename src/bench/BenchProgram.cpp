@@ -1,6 +1,7 @@
 #include "bench/BenchProgram.h"
 
 #include "bench/BenchRunner.h"
+#include "bench/ValidationReport.h"
 #include "bench/PrivateDisplay.h"
 #include "measure/BenchCompare.h"
 #include "measure/BenchOptions.h"
@@ -9,6 +10,7 @@
 #include "app/WindowPlacement.h"
 #include "gpu/EntryPointCheck.h"
 #include "gpu/ExtensionLoader.h"
+#include "platform/ChildProcess.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
 #include "scenes/SceneRegistry.h"
@@ -16,9 +18,12 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -144,20 +149,187 @@ const char* verdict(bool clean, int compared)
     return !clean ? "FAILED" : compared > 0 ? "passed" : "nothing chosen";
 }
 
+std::string describedFault(const FaultCheck& check)
+{
+    const FaultDetection& d = check.detection;
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(2);
+    if (!d.ran)
+        line << "Driver fault not checked: " << check.fault->name << ": " << d.detail;
+    else if (d.present)
+        line << "Driver fault present: " << check.fault->name << " (" << check.fault->cause << "); " << d.detail;
+    else
+        line << "Driver fault not present: " << check.fault->name << "; " << d.detail;
+    line << " [" << check.seconds << " s]";
+    return line.str();
+}
+
+std::string joined(const std::vector<int>& numbers)
+{
+    std::string text;
+    for (int number : numbers)
+        text += (text.empty() ? "" : ",") + std::to_string(number);
+    return text;
+}
+
+// A reference run: the chosen combinations in a window of the same size,
+// each frame written to directory with an index.
+int writeReferenceFrames(const BenchOptions& options, int width, int height)
+{
+    const std::string directory = options.framesOutputDirectory;
+    std::ofstream index(directory + "/index.txt");
+    index << glText(GL_RENDERER) << " (" << glText(GL_VERSION) << ")\n";
+    BenchHooks hooks;
+    bool written = true;
+    hooks.validationFrame = [&](const BenchCombination& c, const std::vector<std::uint8_t>& rgba) {
+        const std::string file = referenceFrameFileName(c);
+        std::ofstream out(directory + "/" + file, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+        written = written && static_cast<bool>(out);
+        index << c.test << "\t" << c.name << "\t" << file << "\n";
+    };
+    SceneOutput sceneOutput;
+    runValidation(options, width, height, std::cout, std::cerr, sceneOutput, hooks);
+    index.flush();
+    if (!written || !index) {
+        std::cerr << "velmora-bench: cannot write the frames into " << directory << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Runs this program again under the reference driver, writing its frames
+// into a new directory, and reads its index. Nothing when the child did not
+// write them; why goes to runText.
+std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, int width, int height,
+                                                   std::string& directory, std::string& runText)
+{
+    std::string error;
+    const auto environment = referenceDriverEnvironment(options.reference, error);
+    char pattern[] = "/tmp/velmora-reference-XXXXXX";
+    if (!environment || mkdtemp(pattern) == nullptr) {
+        runText = environment ? "cannot make a directory for its frames" : error;
+        return std::nullopt;
+    }
+    directory = pattern;
+    std::vector<std::string> arguments{currentExecutablePath(),
+                                       "--validate",
+                                       "--frames-out",
+                                       directory,
+                                       "--size",
+                                       std::to_string(width) + "x" + std::to_string(height),
+                                       "--test",
+                                       joined(options.tests),
+                                       "--output-dir",
+                                       directory};
+    const auto add = [&](const std::string& name, const std::string& value) {
+        arguments.push_back(name);
+        arguments.push_back(value);
+    };
+    if (!options.filter.empty())
+        add("--filter", options.filter);
+    for (const std::string& skip : options.skips)
+        add("--skip", skip);
+    if (options.lod)
+        arguments.push_back("--lod");
+    if (options.tessellationLevel > 0)
+        add("--tessellation-level", std::to_string(options.tessellationLevel));
+    if (options.slices > 0)
+        add("--slices", std::to_string(options.slices));
+    if (!options.modelFileName.empty())
+        add("--model", options.modelFileName);
+    std::cerr << "Drawing every combination under " << options.reference << " in a child process" << std::endl;
+    // A software reference draws the whole validation in minutes; an hour
+    // means it hangs.
+    const ChildOutcome outcome = runChildProcess(arguments, *environment, directory + "/output.txt", 3600.0);
+    runText = describeChildOutcome(outcome);
+    std::ifstream index(directory + "/index.txt");
+    ReferenceFrames frames;
+    frames.driver = options.reference;
+    if (!outcome.exited || outcome.exitStatus != 0 || !std::getline(index, frames.renderer)) {
+        runText += "; its output is in " + directory + "/output.txt";
+        return std::nullopt;
+    }
+    for (std::string line; std::getline(index, line);) {
+        const std::size_t first = line.find('\t');
+        const std::size_t last = line.rfind('\t');
+        if (first == std::string::npos || last == first)
+            continue;
+        frames.files["test " + line.substr(0, first) + " " + line.substr(first + 1, last - first - 1)]
+            = directory + "/" + line.substr(last + 1);
+    }
+    return frames;
+}
+
 int validate(const BenchOptions& options, int width, int height)
 {
+    if (!options.framesOutputDirectory.empty())
+        return writeReferenceFrames(options, width, height);
+    ValidationReport report;
+    report.renderer = glText(GL_RENDERER);
+    report.version = glText(GL_VERSION);
+    // The detectors first: what a present fault spoils is reported as that
+    // fault, not as a mismatch of ours.
+    report.faults = checkKnownDriverFaults();
+    for (const FaultCheck& check : report.faults)
+        std::cout << describedFault(check) << std::endl;
+    ValidationContext context;
+    context.driverFaults = presentFaults(report.faults);
+
+    std::string referenceDirectory;
+    std::optional<ReferenceFrames> reference;
+    bool referenceUsable = true;
+    if (!options.reference.empty()) {
+        report.referenceDriver = options.reference;
+        reference = drawReferenceFrames(options, width, height, referenceDirectory, report.referenceRun);
+        referenceUsable = reference.has_value();
+        if (reference) {
+            report.referenceRenderer = reference->renderer;
+            context.reference = &*reference;
+        } else {
+            std::cout << "Reference " << options.reference << " failed: " << report.referenceRun << std::endl;
+        }
+    }
+
     SceneOutput sceneOutput;
-    const ValidationSummary summary = runValidation(options, width, height, std::cout, std::cerr, sceneOutput);
+    const ValidationSummary summary
+        = runValidation(options, width, height, std::cout, std::cerr, sceneOutput, {}, context);
+    report.combinations = summary;
     const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0;
-    std::cout << "Validation on " << glText(GL_RENDERER) << " (" << glText(GL_VERSION) << "): " << summary.combinations
+    std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches, "
-              << summary.glErrors << " with OpenGL errors: " << verdict(stillClean, summary.combinations) << std::endl;
-    const KeyValidationSummary keys = runKeyValidation(options, width, height, std::cout, std::cerr, sceneOutput);
+              << summary.driverFaultCombinations << " marked as driver faults, " << summary.glErrors
+              << " with OpenGL errors: " << verdict(stillClean, summary.combinations) << std::endl;
+    bool referenceClean = true;
+    if (reference) {
+        referenceClean = summary.referenceDisagreements == 0;
+        if (!summary.notInReference.empty()) {
+            std::cout << "Not in the reference " << options.reference << " (" << summary.notInReference.size() << "):";
+            for (const std::string& name : summary.notInReference)
+                std::cout << "\n  " << name;
+            std::cout << std::endl;
+        }
+        std::cout << "Reference " << options.reference << " (" << reference->renderer
+                  << "): " << summary.referenceComparisons << " compared, " << summary.referenceDisagreements
+                  << " disagreements, " << summary.notInReference.size()
+                  << " not in the reference: " << verdict(referenceClean, summary.referenceComparisons) << std::endl;
+        std::filesystem::remove_all(referenceDirectory);
+    }
+    const KeyValidationSummary keys
+        = runKeyValidation(options, width, height, std::cout, std::cerr, sceneOutput, {}, context);
+    report.keys = keys;
     const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0;
     std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
               << " comparisons, " << keys.mismatches << " mismatches, " << keys.glErrors
               << " with OpenGL errors: " << verdict(keysClean, keys.steps) << std::endl;
-    return stillClean && keysClean && summary.combinations + keys.steps > 0 ? 0 : 1;
+    report.passed
+        = stillClean && keysClean && referenceClean && referenceUsable && summary.combinations + keys.steps > 0;
+    if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {
+        std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
+        return 1;
+    }
+    return report.passed ? 0 : 1;
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <optional>
 #include <cstdint>
 #include <iostream>
 #include <map>
@@ -445,10 +447,78 @@ bool compared(const BenchCombination& c)
     return c.method < sceneRow(c.test).comparableMethods;
 }
 
+std::optional<std::vector<std::uint8_t>> readRawFrame(const std::string& path, std::size_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> rgba(bytes);
+    if (!in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(bytes)))
+        return std::nullopt;
+    return rgba;
+}
+
+std::string percentText(double fraction)
+{
+    std::ostringstream text;
+    text.setf(std::ios::fixed);
+    text.precision(2);
+    text << fraction * 100.0 << " %";
+    return text.str();
+}
+
+// The frame just drawn against the reference's. A disagreement is drawn
+// again in a fresh scene before it counts: a faulty driver need not draw
+// the same wrong picture twice.
+void compareWithReference(const BenchCombination& c, const ReferenceFrames& reference, ValidationScene& scene,
+                          const std::function<void(const BenchCombination&)>& draw, ValidationRecord& record,
+                          ValidationSummary& summary, std::ostream& findings)
+{
+    const std::string key = "test " + std::to_string(c.test) + " " + c.name;
+    const auto file = reference.files.find(key);
+    if (file == reference.files.end()) {
+        summary.notInReference.push_back(key);
+        record.referenceOutcome = "not in the reference";
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(scene.width) * static_cast<std::size_t>(scene.height) * 4u;
+    const std::optional<std::vector<std::uint8_t>> expected = readRawFrame(file->second, bytes);
+    if (!expected) {
+        ++summary.referenceDisagreements;
+        record.referenceOutcome = "disagrees";
+        findings << "REFERENCE " << key << ": cannot read the reference's frame " << file->second << "\n";
+        return;
+    }
+    ++summary.referenceComparisons;
+    const ImageTolerance tolerance = referenceTolerance(c);
+    ToleranceResult result = compareImagesTolerant(scene.frame, *expected, scene.width, scene.height, 4, tolerance);
+    if (!result.passes) {
+        scene.close();
+        scene.open(c.test);
+        draw(c);
+        leave(scene.s, c);
+        result = compareImagesTolerant(scene.frame, *expected, scene.width, scene.height, 4, tolerance);
+    }
+    record.referenceFailingFraction = result.failingFraction;
+    if (result.passes) {
+        record.referenceOutcome = "agrees";
+        return;
+    }
+    ++summary.referenceDisagreements;
+    record.referenceOutcome = "disagrees";
+    findings << "DISAGREES " << key << ": " << result.failingPixels << " pixels ("
+             << percentText(result.failingFraction) << ") differ from " << reference.driver << " by more than "
+             << tolerance.levels << " levels within " << tolerance.radius << " pixel, twice; allowed "
+             << percentText(tolerance.maxFailingFraction) << "\n";
+    const std::string stem
+        = scene.options.outputDirectory + "/test" + std::to_string(c.test) + "-" + fileNamePart(c.name);
+    writeMismatchImages(stem, {{fileNamePart(reference.driver), *expected}, {"driver", scene.frame}}, scene.width,
+                        scene.height, findings);
+}
+
 } // namespace
 
 ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
-                                std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks)
+                                std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks,
+                                const ValidationContext& context)
 {
     ValidationSummary summary;
     listenToDebugMessages();
@@ -463,6 +533,15 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
         ErrorTally tally;
         collectErrors(captured, sceneOutput, tally);
 
+        // Draws the combination in the scene as it is, and reads it back.
+        const auto draw = [&](const BenchCombination& c) {
+            enter(s, c, options.tessellationLevel);
+            if (!reached(s, c)) {
+                ++tally.glErrors;
+                tally.first = "the scene refused the keys of this combination";
+            }
+            scene.drawTwice();
+        };
         std::map<std::string, Reference> references;
         const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
         std::size_t position = 0;
@@ -477,12 +556,11 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
                                        + std::to_string(combinations.size()) + " " + c.name);
             ++summary.combinations;
-            enter(s, c, options.tessellationLevel);
-            if (!reached(s, c)) {
-                ++tally.glErrors;
-                tally.first = "the scene refused the keys of this combination";
-            }
-            scene.drawTwice();
+            draw(c);
+            const KnownDriverFault* fault = s.composition == nullptr
+                                                ? nullptr
+                                                : faultAffecting(context.driverFaults, *s.scene,
+                                                                 s.composition->settings, s.composition->capabilities);
             leave(s, c);
             collectErrors(captured, sceneOutput, tally);
             if (tally.glErrors > 0 || tally.debugMessages > 0) {
@@ -491,20 +569,46 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
                          << tally.debugMessages << " debug messages: " << tally.first << "\n";
                 tally = ErrorTally{};
             }
-            if (!compared(c))
+            ValidationRecord record;
+            record.test = test;
+            record.name = c.name;
+            if (fault != nullptr) {
+                ++summary.driverFaultCombinations;
+                record.outcome = "driver fault";
+                record.driverFault = fault->name;
+                findings << "test " << test << " " << c.name << ": " << driverFaultText(*fault) << "\n";
+                summary.records.push_back(record);
                 continue;
+            }
             if (hooks.alterValidationFrame)
                 hooks.alterValidationFrame(c, frame);
+            if (hooks.validationFrame)
+                hooks.validationFrame(c, frame);
+            if (context.reference != nullptr)
+                compareWithReference(c, *context.reference, scene, draw, record, summary, findings);
+            if (!compared(c)) {
+                record.outcome = "not compared";
+                summary.records.push_back(record);
+                continue;
+            }
             auto found = references.find(c.settingsName);
             if (found == references.end()) {
                 references[c.settingsName] = Reference{c.methodName, frame};
+                record.outcome = "reference";
+                summary.records.push_back(record);
                 continue;
             }
             ++summary.comparisons;
             const ImageDifference difference = compareImages(found->second.rgba, frame, width, height, 4);
-            if (difference.differingPixels == 0)
+            if (difference.differingPixels == 0) {
+                record.outcome = "matches";
+                summary.records.push_back(record);
                 continue;
+            }
             ++summary.mismatches;
+            record.outcome = "mismatch";
+            record.differingPixels = difference.differingPixels;
+            summary.records.push_back(record);
             const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-"
                                      + fileNamePart(c.settingsName.empty() ? "cube" : c.settingsName);
             findings << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
@@ -523,6 +627,11 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
     endProgress(progress);
     stopListening();
     return summary;
+}
+
+std::string referenceFrameFileName(const BenchCombination& c)
+{
+    return "test" + std::to_string(c.test) + "-" + fileNamePart(c.name) + ".rgba";
 }
 
 namespace {
@@ -575,9 +684,9 @@ std::string keysText(const std::vector<BenchKey>& keys)
 
 std::string leftOutText(const KeyPlan& plan)
 {
-    std::string text = "left out " + std::to_string(plan.leftOutForLines)
-                       + " keys that would draw lines after a geometry or tessellation stage (an llvmpipe fault), "
-                       + std::to_string(plan.leftOutRefused) + " the scene refuses there";
+    std::string text = "left out " + std::to_string(plan.leftOutForDriverFaults)
+                       + " keys that lead to what a fault of this driver spoils, " + std::to_string(plan.leftOutRefused)
+                       + " the scene refuses there";
     if (plan.leftOutForExplosion > 0)
         text += ", " + std::to_string(plan.leftOutForExplosion) + " that explode the shapes at random";
     if (plan.leftOutWithoutLod > 0)
@@ -604,13 +713,15 @@ struct KeyRunOutput {
 class KeySequenceRun {
 public:
     KeySequenceRun(int test, int width, int height, const BenchOptions& options, const BenchHooks& hooks,
-                   const KeyRunOutput& output, KeyValidationSummary& summary)
+                   const std::vector<const KnownDriverFault*>& driverFaults, const KeyRunOutput& output,
+                   KeyValidationSummary& summary)
         : test(test)
         , width(width)
         , height(height)
         , options(options)
         , scene(width, height, options)
         , hooks(hooks)
+        , driverFaults(driverFaults)
         , output(output)
         , summary(summary)
     {
@@ -620,11 +731,10 @@ public:
     KeyPlan plan()
     {
         openScene();
-        const KeyPlan plan
-            = s.composition == nullptr
-                  ? planCubeKeys(options, summary.seed)
-                  : planSceneKeys({s.composition->kind, s.composition->capabilities, *s.scene, s.composition->settings},
-                                  options, summary.seed);
+        const KeyPlan plan = s.composition == nullptr ? planCubeKeys(options, summary.seed)
+                                                      : planSceneKeys({s.composition->kind, s.composition->capabilities,
+                                                                       *s.scene, s.composition->settings, driverFaults},
+                                                                      options, summary.seed);
         closeScene(s);
         reportErrors("at the start");
         return plan;
@@ -738,6 +848,7 @@ private:
     SceneInWindow& s = scene.s;
     std::vector<std::uint8_t>& frame = scene.frame;
     const BenchHooks& hooks;
+    const std::vector<const KnownDriverFault*>& driverFaults;
     const KeyRunOutput output;
     KeyValidationSummary& summary;
 };
@@ -745,7 +856,8 @@ private:
 } // namespace
 
 KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
-                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks)
+                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks,
+                                      const ValidationContext& context)
 {
     KeyValidationSummary summary;
     summary.seed = options.seed ? static_cast<std::uint32_t>(*options.seed) : seedFromClock();
@@ -754,7 +866,8 @@ KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, in
     std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
     findings << "Key validation with seed " << summary.seed << " (--seed " << summary.seed << " repeats its walk)\n";
     for (int test : options.tests) {
-        KeySequenceRun run(test, width, height, options, hooks, {captured, sceneOutput, findings, progress}, summary);
+        KeySequenceRun run(test, width, height, options, hooks, context.driverFaults,
+                           {captured, sceneOutput, findings, progress}, summary);
         const KeyPlan plan = run.plan();
         // Each sequence under the methods --filter and --skip leave, when
         // there are two to compare.

@@ -4,12 +4,14 @@
 // and time or read back whole frames.
 
 #include "bench/BenchCombinations.h"
+#include "bench/KnownDriverFaults.h"
 #include "measure/BenchOptions.h"
 #include "measure/BenchReport.h"
 
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,40 @@ struct BenchHooks {
     std::function<void(const BenchCombination&, std::vector<std::uint8_t>& rgba)> alterValidationFrame;
     // The same for the frames of the key validation.
     std::function<void(const KeyStepFrame&, std::vector<std::uint8_t>& rgba)> alterKeyStepFrame;
+    // Each validation frame as read back (after alterValidationFrame): what
+    // a reference run writes for the driver under test to compare with.
+    std::function<void(const BenchCombination&, const std::vector<std::uint8_t>& rgba)> validationFrame;
+};
+
+// The frames a reference driver drew, by combination.
+struct ReferenceFrames {
+    std::string driver; // as --reference named it
+    std::string renderer; // as the reference reported it
+    // "test N NAME" -> the raw RGBA file of that combination's frame.
+    std::map<std::string, std::string> files;
+};
+
+// What the validation knows before it draws.
+struct ValidationContext {
+    // The faults this driver has: what they spoil is marked, not compared.
+    std::vector<const KnownDriverFault*> driverFaults;
+    // With --reference: every frame is compared with the reference's too.
+    const ReferenceFrames* reference = nullptr;
+};
+
+// One combination of a validation, for the JSON report.
+struct ValidationRecord {
+    int test = 0;
+    std::string name;
+    // "reference" (the first of its settings), "matches", "mismatch",
+    // "driver fault", "not compared" (a method that draws less).
+    std::string outcome;
+    std::string driverFault; // the fault's name, for "driver fault"
+    std::size_t differingPixels = 0; // for "mismatch"
+    // With a reference: "agrees", "disagrees", "not in the reference" or
+    // empty (not compared with it).
+    std::string referenceOutcome;
+    double referenceFailingFraction = 0.0;
 };
 
 // Runs options.repeats interleaved sweeps of options.tests in a window of
@@ -47,14 +83,24 @@ struct ValidationSummary {
     int comparisons = 0;
     int mismatches = 0;
     int glErrors = 0;
-    bool passed() const { return mismatches == 0 && glErrors == 0 && combinations > 0; }
+    // Combinations a fault of this driver spoils: reported, not compared.
+    int driverFaultCombinations = 0;
+    // With a reference.
+    int referenceComparisons = 0;
+    int referenceDisagreements = 0;
+    std::vector<std::string> notInReference; // "test N NAME"
+    std::vector<ValidationRecord> records;
+    bool passed() const { return mismatches == 0 && glErrors == 0 && referenceDisagreements == 0 && combinations > 0; }
 };
 
 // Renders one frame per combination with the animation held still and
-// compares all methods of equal settings; every finding goes to out, the
-// images of a mismatch to options.outputDirectory.
+// compares all methods of equal settings, and with a reference each frame
+// with the reference's (a tolerant comparison; a disagreement is drawn
+// again before it counts). Every finding goes to out, the images of a
+// mismatch or disagreement to options.outputDirectory.
 ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
-                                std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {});
+                                std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
+                                const ValidationContext& context = {});
 
 struct KeyValidationSummary {
     std::uint32_t seed = 0;
@@ -71,8 +117,13 @@ struct KeyValidationSummary {
 // frame after each key compared with the first method's. --filter and
 // --skip choose among runs named like "USE_VBOS / keys walk". The seed is
 // options.seed, or one from the clock; it is printed to out first.
+// The sequences stay out of the states the context's driver faults spoil.
 KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
-                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {});
+                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
+                                      const ValidationContext& context = {});
+
+// The name of a combination's frame in a reference run's directory.
+std::string referenceFrameFileName(const BenchCombination& combination);
 
 // Counts the lines a scene printed about OpenGL errors, and returns the
 // first of them in first (unchanged when there is none).

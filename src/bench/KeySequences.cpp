@@ -49,8 +49,8 @@ bool tryKey(const KeyPlanScene& scene, SceneState& state, const BenchKey& key, K
         ++plan.leftOutRefused;
         return false;
     }
-    if (drawsLinesAfterGeometryOrTessellationStage(after.view, after.settings, scene.capabilities)) {
-        ++plan.leftOutForLines;
+    if (faultAffecting(scene.driverFaults, after.view, after.settings, scene.capabilities) != nullptr) {
+        ++plan.leftOutForDriverFaults;
         return false;
     }
     // The explosion moves every corner by rand() on several threads: no two
@@ -118,21 +118,6 @@ int KeyPlan::steps() const
     for (const KeySequence& sequence : sequences)
         count += static_cast<int>(sequence.steps.size());
     return count;
-}
-
-// llvmpipe (Mesa 22.3) draws primitives as lines (glPolygonMode GL_LINE:
-// the wireframe, and the outline pass of j, k and of the Toon and Gooch
-// models) after a geometry stage or tessellation with a shader lighting
-// model differently from frame to frame, and spoils that program's later
-// pictures; softpipe draws them right. Not a fault of ours, and it would
-// hide ours, so the sequences never enter such a state.
-bool drawsLinesAfterGeometryOrTessellationStage(const ViewSettings& view, const SceneSettings& settings,
-                                                const SceneCapabilities& capabilities)
-{
-    const bool lines = view.wireframe || settings.useOutline || settings.useHighQualityOutline;
-    const bool geometryStage = capabilities.geometryShaders && settings.currentGeometryShader != NO_USE;
-    const bool shaderLighting = settings.currentLightingModel != FIXED_PIPELINE;
-    return lines && shaderLighting && (geometryStage || tessellationActive(settings, capabilities));
 }
 
 KeyPlan planSceneKeys(const KeyPlanScene& scene, const BenchOptions& options, std::uint32_t seed)

@@ -8,6 +8,7 @@
 
 #include "app/ViewSettings.h"
 #include "bench/BenchCombinations.h"
+#include "bench/KnownDriverFaults.h"
 #include "measure/BenchOptions.h"
 #include "scenes/SceneSettings.h"
 
@@ -28,8 +29,8 @@ struct KeySequence {
 struct KeyPlan {
     std::vector<KeySequence> sequences;
     // Keys left out of the table's sequences or drawn again in the walk:
-    // they would draw lines after a geometry or tessellation stage,
-    int leftOutForLines = 0;
+    // they would lead to a state that a fault of this driver spoils,
+    int leftOutForDriverFaults = 0;
     // the scene refuses them in that state, so nothing would change,
     int leftOutRefused = 0;
     // they explode the superquadrics, at random,
@@ -46,6 +47,8 @@ struct KeyPlanScene {
     SceneCapabilities capabilities;
     ViewSettings view;
     SceneSettings settings;
+    // The faults this driver has: the sequences stay out of what they spoil.
+    std::vector<const KnownDriverFault*> driverFaults;
 };
 
 // Test 2 or 3: every key of the scene's table but the method keys (F1-F5),
@@ -58,10 +61,6 @@ KeyPlan planSceneKeys(const KeyPlanScene& scene, const BenchOptions& options, st
 
 // Test 1: its keys but a, u, w and Escape, in order, then the walk.
 KeyPlan planCubeKeys(const BenchOptions& options, std::uint32_t seed);
-
-// The states the sequences stay out of; see KeySequences.cpp.
-bool drawsLinesAfterGeometryOrTessellationStage(const ViewSettings& view, const SceneSettings& settings,
-                                                const SceneCapabilities& capabilities);
 
 // As a report names the key: "c", "space", "[", "F10".
 std::string keyName(const BenchKey& key);

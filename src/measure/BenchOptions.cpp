@@ -192,6 +192,24 @@ const OptionRow optionRows[] = {
      }},
     {"--walk", nullptr, 1, "N", "keys in --validate's random walk of each scene, at least 0 (default @walk)",
      [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--walk", 0, v[0], o.walkLength); }},
+    {"--reference", nullptr, 1, "DRIVER",
+     "with --validate: also draw every combination under another driver in a child process and compare each "
+     "picture with it, within two levels and one pixel; DRIVER: softpipe, llvmpipe, zink or NAME=VALUE,... "
+     "(default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         std::string error;
+         if (!referenceDriverEnvironment(v[0], error))
+             return error;
+         o.reference = v[0];
+         return std::nullopt;
+     }},
+    {"--frames-out", nullptr, 1, "DIR",
+     "with --validate: write each combination's frame as raw RGBA into DIR with an index, as a reference run does "
+     "(default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.framesOutputDirectory = v[0];
+         return std::nullopt;
+     }},
     {"--output-dir", nullptr, 1, "DIR", "where --validate writes the images of a mismatch (default @outputdir)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.outputDirectory = v[0];
@@ -321,6 +339,10 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
     }
     if (validate && compare)
         outcome.error = "--validate and --compare cannot be used together";
+    else if (!validate && !outcome.options.reference.empty())
+        outcome.error = "--reference needs --validate";
+    else if (!validate && !outcome.options.framesOutputDirectory.empty())
+        outcome.error = "--frames-out needs --validate";
     else if (listKeys && (validate || compare))
         outcome.error
             = std::string("--list-keys and ") + (validate ? "--validate" : "--compare") + " cannot be used together";
@@ -367,4 +389,34 @@ bool matchesFilter(const std::string& name, const std::string& filter)
     };
     return std::search(name.begin(), name.end(), filter.begin(), filter.end(), sameLetter) != name.end()
            || filter.empty();
+}
+
+std::optional<std::vector<std::pair<std::string, std::string>>> referenceDriverEnvironment(const std::string& driver,
+                                                                                           std::string& error)
+{
+    for (const char* gallium : {"softpipe", "llvmpipe", "zink"})
+        if (driver == gallium)
+            return std::vector<std::pair<std::string, std::string>>{{"LIBGL_ALWAYS_SOFTWARE", "1"},
+                                                                    {"GALLIUM_DRIVER", driver}};
+    std::vector<std::pair<std::string, std::string>> assignments;
+    std::size_t start = 0;
+    while (start <= driver.size()) {
+        std::size_t end = driver.find(',', start);
+        if (end == std::string::npos)
+            end = driver.size();
+        const std::string assignment = driver.substr(start, end - start);
+        const std::size_t equals = assignment.find('=');
+        const std::string name = assignment.substr(0, equals);
+        bool validName = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0]));
+        for (const char c : name)
+            validName = validName && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (equals == std::string::npos || !validName) {
+            error = "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not '"
+                    + driver + "'";
+            return std::nullopt;
+        }
+        assignments.emplace_back(name, assignment.substr(equals + 1));
+        start = end + 1;
+    }
+    return assignments;
 }

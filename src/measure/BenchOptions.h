@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class BenchMode { Sweep, Validate, Compare, Help, ListKeys };
@@ -53,6 +54,12 @@ struct BenchOptions {
     int walkLength = 24;
     // --output-dir DIR: where --validate writes the images of a mismatch.
     std::string outputDirectory = ".";
+    // --reference DRIVER (with --validate): the driver whose pictures every
+    // combination is also compared with, drawn in a child process.
+    std::string reference;
+    // --frames-out DIR (with --validate): write each combination's frame as
+    // raw RGBA into DIR, with an index; what a reference run does.
+    std::string framesOutputDirectory;
     // --compare OLD.json NEW.json
     std::string compareOld;
     std::string compareNew;
@@ -69,6 +76,13 @@ struct BenchOptionsOutcome {
 BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args);
 
 std::string benchUsageText(const std::string& programName);
+
+// The environment that selects a --reference driver: softpipe, llvmpipe
+// and zink are Mesa's software drivers (LIBGL_ALWAYS_SOFTWARE=1 with
+// GALLIUM_DRIVER); anything else must be assignments NAME=VALUE separated
+// by commas, for other drivers. Nothing on an error, which error says.
+std::optional<std::vector<std::pair<std::string, std::string>>> referenceDriverEnvironment(const std::string& driver,
+                                                                                           std::string& error);
 
 // The --filter rule: true when name contains filter, ignoring the case of
 // ASCII letters; an empty filter keeps every name.

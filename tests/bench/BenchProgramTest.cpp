@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -171,6 +173,24 @@ TEST_F(BenchProgram, ListsEveryKeyWithoutADisplay)
     EXPECT_EQ(lines[3], 45u);
 }
 
+// The driver level this run presents: "native", "3.3COMPAT" or "2.1".
+std::string driverLevel()
+{
+    const char* level = std::getenv("MESA_GL_VERSION_OVERRIDE");
+    return level == nullptr ? "native" : level;
+}
+
+// The lines of text that start with start.
+std::vector<std::string> linesStartingWith(const std::string& text, const std::string& start)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
 // Every combination of every test, LOD included: each method must draw
 // what the others draw, without an OpenGL error. Then the key validation:
 // each scene's keys, again with LOD on, and a walk, pressed under every
@@ -179,19 +199,16 @@ TEST_F(BenchProgram, ListsEveryKeyWithoutADisplay)
 // so that a software driver finishes in seconds. Registered at every driver
 // level.
 //
-// Left out: the cartoon models' outline drawn through a geometry or
-// tessellation stage. On llvmpipe (Mesa 22.3) unfilled polygons after those
-// stages come out differently from frame to frame, and spoil that
-// program's later pictures; the validation reports it as a mismatch of
-// every method. The key sequences stay out of such states by themselves.
+// llvmpipe (Mesa 22.3) has a fault the validation found: primitives drawn
+// as lines after a geometry or tessellation stage, with line smoothing or a
+// gl_FrontFacing read, differ from frame to frame. Its detector must fire
+// here, and exactly the combinations that draw the cartoon models' outline
+// through such a stage must be marked, under each of the five methods.
 TEST_F(BenchProgram, FullValidationPasses)
 {
-    const std::string llvmpipeFaults = "--skip 'TOON / PASS_THRU' --skip 'TOON / CREATE_NORMAL_GEOMETRY' "
-                                       "--skip 'TOON / NO_USE / LOD on' --skip 'GOOCH / PASS_THRU' "
-                                       "--skip 'GOOCH / CREATE_NORMAL_GEOMETRY' --skip 'GOOCH / NO_USE / LOD on' ";
     const ProgramResult run = bench("--validate --lod --tessellation-level 1 --slices 8 --model colored_sphere.ply "
-                                    "--size 128x128 --seed 1 "
-                                    + llvmpipeFaults + "--output-dir '" + directory.string() + "'");
+                                    "--size 128x128 --seed 1 --output-dir '"
+                                    + directory.string() + "'");
     EXPECT_EQ(run.status, 0) << run.out;
     // The summary line of each part, which must have compared something.
     const auto summary = [&](const std::string& start) {
@@ -204,4 +221,72 @@ TEST_F(BenchProgram, FullValidationPasses)
     EXPECT_EQ(combinations.find(": 0 combinations"), std::string::npos) << run.out;
     EXPECT_NE(keys.find(" with OpenGL errors: passed"), std::string::npos) << run.out;
     EXPECT_EQ(keys.find(": 0 key steps"), std::string::npos) << run.out;
+
+    const std::string level = driverLevel();
+    const bool geometryStages = level != "2.1";
+    const bool tessellation = level == "native";
+    if (!geometryStages) {
+        EXPECT_EQ(1u, linesStartingWith(run.out, "Driver fault not checked: lines after a geometry stage: ").size())
+            << run.out;
+    } else if (combinations.find("llvmpipe") != std::string::npos) {
+        EXPECT_EQ(1u, linesStartingWith(run.out, "Driver fault present: lines after a geometry stage (").size())
+            << run.out;
+    } else {
+        GTEST_SKIP() << "the marked combinations are known for llvmpipe only";
+    }
+    std::set<std::string> expected;
+    if (geometryStages)
+        for (const char* test : {"2", "3"})
+            for (const char* method : {"USE_NO_CACHING_METHOD_1", "USE_NO_CACHING_METHOD_2", "USE_VERTEX_ARRAYS",
+                                       "USE_DISPLAY_LISTS", "USE_VBOS"})
+                for (const char* model : {"TOON", "GOOCH"})
+                    for (const char* stage :
+                         {"PASS_THRU / LOD off", "PASS_THRU / LOD on", "CREATE_NORMAL_GEOMETRY / LOD off",
+                          "CREATE_NORMAL_GEOMETRY / LOD on", "NO_USE / LOD on"}) {
+                        const bool lod = std::string(stage).find("LOD on") != std::string::npos;
+                        if (!lod || tessellation)
+                            expected.insert(std::string("test ") + test + " " + method + " / " + model + " / " + stage);
+                    }
+    std::set<std::string> marked;
+    const std::string mark = ": driver fault: lines after a geometry stage (";
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(mark) != std::string::npos)
+            marked.insert(line.substr(0, line.find(mark)));
+    EXPECT_EQ(expected, marked);
+    EXPECT_NE(combinations.find(std::to_string(expected.size()) + " marked as driver faults"), std::string::npos)
+        << combinations;
+}
+
+// The driver under test against Mesa's reference rasteriser, softpipe, drawn
+// in a child process: tests 1 and 2 agree within the tolerance, LOD
+// combinations (softpipe cannot tessellate) are listed apart, and the JSON
+// records both the driver faults and the reference's verdict. At the native
+// level only: the overrides would reach the child too.
+TEST_F(BenchProgram, ReferenceSoftpipeAgrees)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path json = directory / "validation.json";
+    const ProgramResult run = bench("--validate --reference softpipe --test 1,2 --lod --tessellation-level 1 "
+                                    "--slices 8 --size 128x128 --seed 1 --walk 0 --output-dir '"
+                                    + directory.string() + "' --json '" + json.string() + "'");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> verdict = linesStartingWith(run.out, "Reference softpipe (softpipe");
+    ASSERT_EQ(1u, verdict.size()) << run.out;
+    EXPECT_NE(verdict[0].find(" 0 disagreements, 45 not in the reference: passed"), std::string::npos) << verdict[0];
+    // Softpipe cannot tessellate: test 2's 15 shader combinations with LOD
+    // on, under each of 5 methods, less the 6 of each that a driver fault
+    // marks, are not in the reference.
+    EXPECT_EQ("", python("import json, sys\n"
+                         "d = json.load(open(sys.argv[1]))\n"
+                         "assert d['driverFaults'][0]['name'] == 'lines after a geometry stage', d['driverFaults']\n"
+                         "r = d['reference']\n"
+                         "assert r['driver'] == 'softpipe' and r['disagreements'] == 0, r\n"
+                         "assert len(r['notInReference']) == 45, r['notInReference']\n"
+                         "assert all('LOD on' in n for n in r['notInReference']), r['notInReference']\n"
+                         "outcomes = {c['reference'] for c in d['combinations'] if 'reference' in c}\n"
+                         "assert outcomes == {'agrees', 'not in the reference'}, outcomes\n"
+                         "assert d['passed'] is True\n",
+                         json));
 }

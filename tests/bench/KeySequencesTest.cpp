@@ -36,6 +36,9 @@ KeyPlanScene preparedScene(SceneKind kind, SceneCapabilities capabilities)
     scene.view.showUIInformation = 0;
     scene.view.useVSynch = 0;
     scene.settings = defaultSceneSettings(kind);
+    // A driver with the line fault, as llvmpipe: the sequences stay out of it.
+    for (const KnownDriverFault& fault : knownDriverFaults())
+        scene.driverFaults.push_back(&fault);
     return scene;
 }
 
@@ -80,7 +83,7 @@ struct PlanCase {
     KeyPlanScene scene;
     BenchOptions options;
     std::vector<Expected> tableSequences; // the walk follows them
-    int leftOutForLines;
+    int leftOutForDriverFaults;
     int leftOutRefused;
     int leftOutForExplosion;
     int leftOutWithoutLod;
@@ -151,7 +154,7 @@ TEST(KeySequences, TableSequencesPerSceneAndDriver)
         EXPECT_EQ("walk", plan.sequences.back().name);
         EXPECT_EQ(plan.sequences.front().setup.size(), plan.sequences.back().setup.size());
         EXPECT_TRUE(plan.sequences.back().steps.empty());
-        EXPECT_EQ(c.leftOutForLines, plan.leftOutForLines);
+        EXPECT_EQ(c.leftOutForDriverFaults, plan.leftOutForDriverFaults);
         EXPECT_EQ(c.leftOutRefused, plan.leftOutRefused);
         EXPECT_EQ(c.leftOutForExplosion, plan.leftOutForExplosion);
         EXPECT_EQ(c.leftOutWithoutLod, plan.leftOutWithoutLod);
@@ -196,7 +199,7 @@ TEST(KeySequences, TheWalkDrawsAgainWhereAKeyWouldDrawLinesOrBeRefused)
         const KeyPlan plan = planSceneKeys(scene, options, 99);
         const KeySequence& walk = plan.sequences.back();
         ASSERT_EQ(walk.steps.size(), 300u);
-        EXPECT_GT(plan.leftOutForLines, 0);
+        EXPECT_GT(plan.leftOutForDriverFaults, 0);
         EXPECT_GT(plan.leftOutRefused, 0);
         ViewSettings view = scene.view;
         SceneSettings settings = scene.settings;

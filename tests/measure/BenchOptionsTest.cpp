@@ -22,7 +22,7 @@ std::string describe(const BenchOptions& o)
         << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
         << "', plot '" << o.plotFile << "', seed " << (o.seed ? std::to_string(*o.seed) : "unset") << ", walk "
         << o.walkLength << ", output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '" << o.compareNew
-        << "'";
+        << "', reference '" << o.reference << "', frames out '" << o.framesOutputDirectory << "'";
     return out.str();
 }
 
@@ -36,7 +36,7 @@ TEST(BenchOptions, DefaultsWithNoArguments)
               "'', size "
               "0x0, json "
               "'', csv '', plot '', seed unset, walk 24, "
-              "output '.', compare '' ''",
+              "output '.', compare '' '', reference '', frames out ''",
               describe(outcome.options));
 }
 
@@ -106,6 +106,17 @@ TEST(BenchOptions, GoodArguments)
              o.mode = BenchMode::Validate;
              o.seed = 2147483647;
              o.walkLength = 0;
+         }},
+        {{"--validate", "--reference", "softpipe", "--frames-out", "/tmp/f"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Validate;
+             o.reference = "softpipe";
+             o.framesOutputDirectory = "/tmp/f";
+         }},
+        {{"--reference=GALLIUM_DRIVER=zink,MY_VAR=a b", "--validate"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Validate;
+             o.reference = "GALLIUM_DRIVER=zink,MY_VAR=a b";
          }},
         {{"--seed=0", "--walk", "60"},
          [](BenchOptions& o) {
@@ -197,6 +208,16 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--list-keys", "--validate"}, "--list-keys and --validate cannot be used together"},
         {{"--compare", "a", "b", "--list-keys"}, "--list-keys and --compare cannot be used together"},
         {{"--list-keys=all"}, "--list-keys takes no value"},
+        {{"--reference", "softpipe"}, "--reference needs --validate"},
+        {{"--frames-out", "/tmp/f"}, "--frames-out needs --validate"},
+        {{"--validate", "--reference", "swrast"},
+         "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not 'swrast'"},
+        {{"--validate", "--reference", "A=1,2B=3"},
+         "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not 'A=1,2B=3'"},
+        {{"--validate", "--reference", "=1"},
+         "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not '=1'"},
+        {{"--validate", "--reference", "A B=1"},
+         "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not 'A B=1'"},
     };
     for (const Case& c : cases) {
         std::string args;
@@ -226,6 +247,8 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--validate", ""},
         {"--seed N", "(default: from the clock, printed)"},
         {"--walk N", "(default 24)"},
+        {"--reference DRIVER", "(default: none)"},
+        {"--frames-out DIR", "(default: none)"},
         {"--output-dir DIR", "(default .)"},
         {"--compare OLD NEW", ""},
         {"--list-keys", "needs no display"},
@@ -262,4 +285,27 @@ TEST(BenchOptions, FilterMatchesPartOfTheNameInAnyCase)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.matches, matchesFilter(c.name, c.filter)) << "'" << c.name << "' with '" << c.filter << "'";
+}
+
+TEST(BenchOptions, ReferenceDriversSelectMesaByEnvironment)
+{
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* driver;
+        Environment expected;
+    } cases[] = {
+        {"softpipe", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "softpipe"}}},
+        {"llvmpipe", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "llvmpipe"}}},
+        {"zink", {{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"GALLIUM_DRIVER", "zink"}}},
+        // Values go to the child as they are: no shell reads them.
+        {"MESA_LOADER_DRIVER_OVERRIDE=iris,DRI_PRIME=1", {{"MESA_LOADER_DRIVER_OVERRIDE", "iris"}, {"DRI_PRIME", "1"}}},
+        {"X=$(rm -rf /);y", {{"X", "$(rm -rf /);y"}}},
+        {"EMPTY=", {{"EMPTY", ""}}},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto environment = referenceDriverEnvironment(c.driver, error);
+        ASSERT_TRUE(environment.has_value()) << c.driver << ": " << error;
+        EXPECT_EQ(c.expected, *environment) << c.driver;
+    }
 }

@@ -1,0 +1,151 @@
+#include "platform/ChildProcess.h"
+
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+
+extern char** environ;
+
+namespace {
+
+// The caller's environment with the given variables replaced or added.
+std::vector<std::string> childEnvironment(const std::vector<std::pair<std::string, std::string>>& environment)
+{
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        bool replaced = false;
+        for (const auto& variable : environment)
+            replaced = replaced || text.compare(0, variable.first.size() + 1, variable.first + "=") == 0;
+        if (!replaced)
+            entries.push_back(text);
+    }
+    for (const auto& variable : environment)
+        entries.push_back(variable.first + "=" + variable.second);
+    return entries;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> list;
+    for (std::string& text : texts)
+        list.push_back(text.data());
+    list.push_back(nullptr);
+    return list;
+}
+
+std::string signalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGABRT:
+        return "SIGABRT";
+    case SIGBUS:
+        return "SIGBUS";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGKILL:
+        return "SIGKILL";
+    case SIGTERM:
+        return "SIGTERM";
+    default:
+        return "signal " + std::to_string(signal);
+    }
+}
+
+} // namespace
+
+ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
+                             const std::vector<std::pair<std::string, std::string>>& environment,
+                             const std::string& outputFile, double timeoutSeconds)
+{
+    ChildOutcome outcome;
+    if (arguments.empty()) {
+        outcome.error = "no program given";
+        return outcome;
+    }
+    // Everything the child needs is prepared here: between fork and exec a
+    // process with threads may only make async-signal-safe calls.
+    std::vector<std::string> argumentTexts = arguments;
+    std::vector<std::string> environmentTexts = childEnvironment(environment);
+    std::vector<char*> argv = pointers(argumentTexts);
+    std::vector<char*> envp = pointers(environmentTexts);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawnError = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawnError != 0) {
+        outcome.error = std::string(argv[0]) + ": " + std::strerror(spawnError);
+        return outcome;
+    }
+    outcome.started = true;
+
+    int status = 0;
+    const auto elapsed
+        = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    for (auto pause = std::chrono::milliseconds(1);;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            break;
+        if (ended < 0) {
+            outcome.error = std::string("waiting for the child: ") + std::strerror(errno);
+            outcome.seconds = elapsed();
+            return outcome;
+        }
+        if (timeoutSeconds > 0 && elapsed() > timeoutSeconds) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            outcome.timedOut = true;
+            outcome.seconds = elapsed();
+            return outcome;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+    outcome.seconds = elapsed();
+    if (WIFEXITED(status)) {
+        outcome.exited = true;
+        outcome.exitStatus = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        outcome.signal = WTERMSIG(status);
+    }
+    return outcome;
+}
+
+std::string describeChildOutcome(const ChildOutcome& outcome)
+{
+    if (!outcome.started)
+        return "not started: " + outcome.error;
+    if (outcome.timedOut)
+        return "timed out after " + std::to_string(static_cast<long>(std::lround(outcome.seconds))) + " s";
+    if (outcome.exited)
+        return "exited with status " + std::to_string(outcome.exitStatus);
+    if (outcome.signal != 0)
+        return "crashed: " + signalName(outcome.signal);
+    return outcome.error.empty() ? "ended in an unknown way" : outcome.error;
+}
+
+std::string currentExecutablePath()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return "";
+    return std::string(path, static_cast<std::size_t>(length));
+}

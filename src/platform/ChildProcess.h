@@ -1,0 +1,35 @@
+#pragma once
+// Runs a program as a child process and waits for it with a time limit, so
+// that a driver crash or hang in the child cannot take the caller down.
+// No shell is involved: the arguments and the environment go to the
+// program as they are.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ChildOutcome {
+    // False when the child could not be started; error says why.
+    bool started = false;
+    std::string error;
+    bool exited = false; // ended by exit; exitStatus holds its status
+    int exitStatus = 0;
+    int signal = 0; // the signal that ended it, when not exited
+    bool timedOut = false; // killed after the time limit
+    double seconds = 0.0;
+};
+
+// Runs arguments[0] (a path) with arguments, the caller's environment with
+// the given variables set on top, standard output and standard error to
+// outputFile. A child still running after timeoutSeconds (> 0) is killed
+// with SIGKILL.
+ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
+                             const std::vector<std::pair<std::string, std::string>>& environment,
+                             const std::string& outputFile, double timeoutSeconds);
+
+// "exited with status 0", "crashed: SIGSEGV", "timed out after 30 s",
+// "not started: ...".
+std::string describeChildOutcome(const ChildOutcome& outcome);
+
+// The path of the running program, for starting another copy of it.
+std::string currentExecutablePath();
