@@ -18,6 +18,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,7 +204,7 @@ int writeReferenceFrames(const BenchOptions& options, int width, int height)
 // into a new directory, and reads its index. Nothing when the child did not
 // write them; why goes to runText.
 std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, int width, int height,
-                                                   std::string& directory, std::string& runText)
+                                                   std::string& directory, std::string& runText, double& seconds)
 {
     std::string error;
     const auto environment = referenceDriverEnvironment(options.reference, error);
@@ -244,6 +245,7 @@ std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, 
     // means it hangs.
     const ChildOutcome outcome = runChildProcess(arguments, *environment, directory + "/output.txt", 3600.0);
     runText = describeChildOutcome(outcome);
+    seconds = outcome.seconds;
     std::ifstream index(directory + "/index.txt");
     ReferenceFrames frames;
     frames.driver = options.reference;
@@ -282,11 +284,14 @@ int validate(const BenchOptions& options, int width, int height)
     bool referenceUsable = true;
     if (!options.reference.empty()) {
         report.referenceDriver = options.reference;
-        reference = drawReferenceFrames(options, width, height, referenceDirectory, report.referenceRun);
+        reference = drawReferenceFrames(options, width, height, referenceDirectory, report.referenceRun,
+                                        report.referenceSeconds);
         referenceUsable = reference.has_value();
         if (reference) {
             report.referenceRenderer = reference->renderer;
             context.reference = &*reference;
+            std::cout << "Reference " << options.reference << " drew " << reference->files.size() << " frames in "
+                      << static_cast<long>(std::lround(report.referenceSeconds)) << " s" << std::endl;
         } else {
             std::cout << "Reference " << options.reference << " failed: " << report.referenceRun << std::endl;
         }

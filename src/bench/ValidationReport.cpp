@@ -51,6 +51,7 @@ std::string validationJsonText(const ValidationReport& report)
         document["reference"] = {{"driver", report.referenceDriver},
                                  {"renderer", report.referenceRenderer},
                                  {"run", report.referenceRun},
+                                 {"seconds", report.referenceSeconds},
                                  {"comparisons", summary.referenceComparisons},
                                  {"disagreements", summary.referenceDisagreements},
                                  {"notInReference", summary.notInReference}};

@@ -17,6 +17,7 @@ struct ValidationReport {
     std::string referenceDriver;
     std::string referenceRenderer;
     std::string referenceRun;
+    double referenceSeconds = 0.0;
     KeyValidationSummary keys;
     bool passed = false;
 };

@@ -9,7 +9,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include <climits>
 #include <cmath>
 
 extern char** environ;
@@ -143,9 +142,9 @@ std::string describeChildOutcome(const ChildOutcome& outcome)
 
 std::string currentExecutablePath()
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return "";
-    return std::string(path, static_cast<std::size_t>(length));
+    // The link itself rather than where it points: it still starts this
+    // program when the file has been rebuilt since the program started.
+    if (access("/proc/self/exe", X_OK) == 0)
+        return "/proc/self/exe";
+    return "";
 }
