@@ -1,18 +1,22 @@
 #include "bench/BenchProgram.h"
 
 #include "bench/BenchRunner.h"
+#include "bench/IsolatedSweep.h"
 #include "bench/ValidationReport.h"
 #include "bench/PrivateDisplay.h"
 #include "measure/BenchCompare.h"
 #include "measure/BenchOptions.h"
 #include "measure/BenchPlot.h"
 #include "measure/BenchReport.h"
+#include "measure/FrameBudget.h"
 #include "app/WindowPlacement.h"
 #include "gpu/EntryPointCheck.h"
 #include "gpu/ExtensionLoader.h"
+#include "gpu/OpenGLDriverInfo.h"
 #include "platform/ChildProcess.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
+#include "scenes/FrameComposition.h"
 #include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
@@ -99,6 +103,23 @@ MachineDescription thisMachine()
     return machine;
 }
 
+// How many combinations one repeat of the sweep has on this driver.
+int combinationCount(const BenchOptions& options)
+{
+    OpenGLDriverInfo info; // probes the driver
+    const SceneCapabilities capabilities = currentSceneCapabilities(info);
+    info.releaseDriverInfo();
+    int count = 0;
+    for (int test : options.tests)
+        for (const BenchCombination& c : filterCombinations(sweepCombinations(test, capabilities), options.filter)) {
+            bool skipped = !options.lod && c.lod;
+            for (const std::string& skip : options.skips)
+                skipped = skipped || matchesFilter(c.name, skip);
+            count += skipped ? 0 : 1;
+        }
+    return count;
+}
+
 bool anyErrors(const BenchReport& report)
 {
     for (const CombinationResult& c : report.combinations)
@@ -120,11 +141,29 @@ int sweep(const BenchOptions& options, int width, int height)
     report.measuredFrames = options.measuredFrames;
     report.repeats = options.repeats;
 
-    SceneOutput sceneOutput;
-    runSweep(options, width, height, report, std::cerr, sceneOutput);
+    // A child draws and reports to its parent through files; the parent
+    // prints the report.
+    if (const std::optional<SweepChild> child = sweepChildFromEnvironment()) {
+        SceneOutput sceneOutput;
+        runSweep(options, width, height, report, std::cerr, sceneOutput, &*child);
+        return 0;
+    }
+    const int combinations = combinationCount(options);
+    FrameBudget budget;
+    budget.maxFrameSeconds = options.maxFrameSeconds;
+    budget.warmupFrames = options.warmupFrames;
+    budget.measuredFrames = options.measuredFrames;
+    budget.durationSeconds = options.durationSeconds;
+    const double bound = sweepTimeBound(combinations, options.repeats, budget);
+    const long boundSeconds = static_cast<long>(bound + 0.5);
+    std::cerr << "Sweeping " << combinations << " combinations " << options.repeats
+              << " times, each test and repeat in a child process; at most " << boundSeconds / 60 << " min "
+              << boundSeconds % 60 << " s with every frame at the " << options.maxFrameSeconds
+              << " s limit, far less as a rule" << std::endl;
+    const IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
     std::cout << reportTableText(report) << std::flush;
 
-    int status = anyErrors(report) ? 1 : 0;
+    int status = anyErrors(report) || isolated.failures > 0 ? 1 : 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, reportJsonText(report))) {
         std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
         status = 1;

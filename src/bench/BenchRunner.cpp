@@ -3,6 +3,7 @@
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
 #include "gpu/FrameReadBack.h"
+#include "measure/FrameBudget.h"
 #include "measure/ImageDifference.h"
 #include "platform/CapturedOutput.h"
 #include "platform/DefaultFileNames.h"
@@ -15,6 +16,10 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <thread>
+#include <set>
+#include <cstdio>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <optional>
@@ -290,13 +295,82 @@ std::string fileNamePart(const std::string& name)
     return part;
 }
 
+namespace {
+
+// What a sweep child tells its parent, line by line, as it goes: the
+// number of combinations, each one it starts and ends, and a dot now and
+// then while a combination draws, so that the parent tells a slow frame
+// from a hang.
+class ChildProgress {
+public:
+    explicit ChildProgress(const SweepChild* child)
+    {
+        if (child != nullptr)
+            out.open(child->resultsPrefix + ".progress", std::ios::app);
+    }
+    void line(const std::string& text)
+    {
+        if (out.is_open())
+            out << text << "\n" << std::flush;
+        last = Clock::now();
+    }
+    void heartbeat()
+    {
+        if (out.is_open() && Clock::now() - last > std::chrono::milliseconds(500))
+            line(".");
+    }
+
+private:
+    std::ofstream out;
+    Clock::time_point last = Clock::now();
+};
+
+// The report so far, replaced whole, so that a crash leaves the last
+// complete one.
+void writeChildReport(const SweepChild& child, const BenchReport& report)
+{
+    const std::string path = child.resultsPrefix + ".json";
+    {
+        std::ofstream out(path + ".new");
+        out << reportJsonText(report);
+    }
+    std::rename((path + ".new").c_str(), path.c_str());
+}
+
+// The test seam of the isolation tests: a crash or a hang in a chosen
+// combination, as a faulty driver would cause.
+void injectFault(const SweepChild* child, const std::string& name)
+{
+    if (child == nullptr || child->fault.empty())
+        return;
+    const std::size_t colon = child->fault.find(':');
+    const std::string kind = child->fault.substr(0, colon);
+    if (colon == std::string::npos || !matchesFilter(name, child->fault.substr(colon + 1)))
+        return;
+    if (kind == "crash")
+        std::raise(SIGSEGV);
+    if (kind == "hang")
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+} // namespace
+
 void runSweep(const BenchOptions& options, int width, int height, BenchReport& report, std::ostream& progress,
-              SceneOutput& sceneOutput)
+              SceneOutput& sceneOutput, const SweepChild* child)
 {
     listenToDebugMessages();
     CapturedOutput captured;
+    ChildProgress childProgress(child);
+    FrameBudget budget;
+    budget.maxFrameSeconds = options.maxFrameSeconds;
+    budget.warmupFrames = options.warmupFrames;
+    budget.measuredFrames = options.measuredFrames;
+    budget.durationSeconds = options.durationSeconds;
     // Results by test and name, in the order of the first repeat.
     std::map<std::pair<int, std::string>, std::size_t> index;
+    // A combination too slow once is not drawn again in later repeats.
+    std::set<std::pair<int, std::string>> tooSlow;
     for (int repeat = 1; repeat <= options.repeats; ++repeat) {
         for (int test : options.tests) {
             SceneInWindow s = createScene(test, width, height, options);
@@ -310,13 +384,23 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
             collectErrors(captured, sceneOutput, setUp);
 
             const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
+            childProgress.line("count " + std::to_string(combinations.size()));
             std::size_t position = 0;
             for (const BenchCombination& c : combinations) {
                 ++position;
+                const auto key = std::make_pair(test, c.name);
+                if (child != nullptr
+                    && (position <= child->from
+                        || std::find(child->skipNames.begin(), child->skipNames.end(), c.name)
+                               != child->skipNames.end()))
+                    continue;
+                if (tooSlow.count(key) != 0)
+                    continue;
                 showProgress(progress, "repeat " + std::to_string(repeat) + "/" + std::to_string(options.repeats)
                                            + ", test " + std::to_string(test) + ": " + std::to_string(position) + "/"
                                            + std::to_string(combinations.size()) + " " + c.name);
-                const auto key = std::make_pair(test, c.name);
+                childProgress.line("begin " + std::to_string(position - 1) + "\t" + c.name);
+                injectFault(child, c.name);
                 if (index.find(key) == index.end()) {
                     index[key] = report.combinations.size();
                     report.combinations.push_back(resultSkeleton(c));
@@ -330,21 +414,30 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
                     ++tally.glErrors;
                     tally.first = "the scene refused the keys of this combination";
                 }
-                for (int frame = 0; frame < options.warmupFrames; ++frame)
-                    s.scene->renderScene();
-                std::vector<double> times;
-                times.reserve(static_cast<std::size_t>(options.measuredFrames));
-                for (int frame = 0; frame < options.measuredFrames; ++frame) {
+                CombinationClock clock(budget);
+                for (bool more = true; more;) {
                     frameStart = Clock::now();
                     s.scene->renderScene();
-                    times.push_back(lastFrameMilliseconds);
+                    more = clock.record(lastFrameMilliseconds / 1000.0);
                     glutMainLoopEvent(); // keep the window answering the X server
+                    childProgress.heartbeat();
+                }
+                std::vector<double> times;
+                for (double seconds : clock.measuredSeconds())
+                    times.push_back(seconds * 1000.0);
+                if (const std::optional<double> slow = clock.tooSlowFrame()) {
+                    result.status = tooSlowText(*slow);
+                    tooSlow.insert(key);
                 }
                 result.trianglesPerFrame = trianglesPerFrame(s, c);
-                result.repeatFrameMilliseconds.push_back(std::move(times));
+                if (!times.empty())
+                    result.repeatFrameMilliseconds.push_back(std::move(times));
                 leave(s, c);
                 collectErrors(captured, sceneOutput, tally);
                 addErrors(result, tally);
+                if (child != nullptr)
+                    writeChildReport(*child, report);
+                childProgress.line("done " + std::to_string(position - 1));
             }
             closeScene(s);
             ErrorTally closing;

@@ -72,11 +72,27 @@ struct ValidationRecord {
     double referenceFailingFraction = 0.0;
 };
 
+// A sweep run as a child process of the sweep that isolates the driver:
+// it writes the report so far to resultsPrefix.json after each combination
+// and its progress to resultsPrefix.progress.
+struct SweepChild {
+    std::string resultsPrefix;
+    // Combinations before this position (from 0) are left to earlier
+    // children, and the named ones (crashed before) are left out.
+    std::size_t from = 0;
+    std::vector<std::string> skipNames;
+    // Test seam: "crash:TEXT" or "hang:TEXT" makes the first combination
+    // whose name contains TEXT raise SIGSEGV or never finish.
+    std::string fault;
+};
+
 // Runs options.repeats interleaved sweeps of options.tests in a window of
 // width x height and fills the combinations of report (the caller fills the
-// description). Progress lines go to progress.
+// description). A combination with a frame after its first over
+// options.maxFrameSeconds is recorded as too slow and not drawn again.
+// Progress lines go to progress.
 void runSweep(const BenchOptions& options, int width, int height, BenchReport& report, std::ostream& progress,
-              SceneOutput& sceneOutput);
+              SceneOutput& sceneOutput, const SweepChild* child = nullptr);
 
 struct ValidationSummary {
     int combinations = 0;

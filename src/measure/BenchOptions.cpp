@@ -36,6 +36,31 @@ std::optional<std::string> countOption(const char* name, int least, const std::s
     return std::nullopt;
 }
 
+std::string secondsText(double seconds)
+{
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+// A number of seconds: plain decimal digits with at most one point, above
+// 0 and at most a day (strtod would take hex, exponents and "inf").
+std::optional<std::string> secondsOption(const char* name, const std::string& value, double& target)
+{
+    const bool plain = value.find_first_not_of("0123456789.") == std::string::npos
+                       && value.find_first_of("0123456789") != std::string::npos && value.find('.') == value.rfind('.');
+    double seconds = 0.0;
+    if (plain) {
+        std::istringstream in(value);
+        in >> seconds;
+    }
+    if (!plain || seconds <= 0.0 || seconds > 86400.0)
+        return std::string(name) + " needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '" + value
+               + "'";
+    target = seconds;
+    return std::nullopt;
+}
+
 std::optional<std::string> applyTests(BenchOptions& options, const std::vector<std::string>& values)
 {
     const std::string& list = values[0];
@@ -121,6 +146,23 @@ const OptionRow optionRows[] = {
     {"--frames", nullptr, 1, "N", "measured frames per combination and repeat, at least 1 (default @frames)",
      [](BenchOptions& o, const std::vector<std::string>& v) {
          return countOption("--frames", 1, v[0], o.measuredFrames);
+     }},
+    {"--duration", nullptr, 1, "S",
+     "measure each combination for S seconds instead of a number of frames, at least one frame (default: --frames)",
+     [](BenchOptions& o, const std::vector<std::string>& v) {
+         return secondsOption("--duration", v[0], o.durationSeconds);
+     }},
+    {"--max-frame-seconds", nullptr, 1, "S",
+     "a combination with a frame after its first that takes longer is recorded as too slow and the sweep moves on "
+     "(default @maxframe)",
+     [](BenchOptions& o, const std::vector<std::string>& v) {
+         return secondsOption("--max-frame-seconds", v[0], o.maxFrameSeconds);
+     }},
+    {"--hang-seconds", nullptr, 1, "S",
+     "a sweep's child process that finishes no frame for S seconds is killed and its combination recorded as timed "
+     "out (default: 60 or ten --max-frame-seconds, the larger)",
+     [](BenchOptions& o, const std::vector<std::string>& v) {
+         return secondsOption("--hang-seconds", v[0], o.hangSeconds);
      }},
     {"--repeats", nullptr, 1, "N", "runs of the whole sweep, interleaved, at least 1 (default @repeats)",
      [](BenchOptions& o, const std::vector<std::string>& v) { return countOption("--repeats", 1, v[0], o.repeats); }},
@@ -368,6 +410,7 @@ std::string benchUsageText(const std::string& programName)
         replaceAll(description, "@warmup", std::to_string(defaults.warmupFrames));
         replaceAll(description, "@frames", std::to_string(defaults.measuredFrames));
         replaceAll(description, "@repeats", std::to_string(defaults.repeats));
+        replaceAll(description, "@maxframe", secondsText(defaults.maxFrameSeconds) + " s");
         replaceAll(description, "@outputdir", defaults.outputDirectory);
         replaceAll(description, "@walk", std::to_string(defaults.walkLength));
         const std::size_t column = 26;

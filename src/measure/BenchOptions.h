@@ -25,6 +25,16 @@ struct BenchOptions {
     int measuredFrames = 3;
     // --repeats R (R >= 1): the whole sweep R times, interleaved.
     int repeats = 3;
+    // --duration S (> 0): measure each combination for S seconds instead
+    // of measuredFrames frames; 0: count frames.
+    double durationSeconds = 0.0;
+    // --max-frame-seconds S (> 0): a frame after a combination's first that
+    // takes longer ends it as too slow.
+    double maxFrameSeconds = 2.0;
+    // --hang-seconds S (> 0): a sweep child that finishes no frame for this
+    // long is killed and its combination recorded as timed out; 0: the
+    // larger of 60 s and ten frame limits.
+    double hangSeconds = 0.0;
     // --lod: also the combinations with LOD (tessellation) on. Off by
     // default: a software driver takes seconds to a minute per such frame.
     bool lod = false;

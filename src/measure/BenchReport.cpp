@@ -98,6 +98,8 @@ std::string reportTableText(const BenchReport& report)
                           formatText("%.2f", figures.all.p99), formatText("%.2f", figures.all.max),
                           rateText(figures.trianglesPerSecond), spreadText(figures),
                           std::to_string(static_cast<long long>(result.glErrors) + result.debugMessages)});
+            if (!result.status.empty())
+                table.addLine("    " + singleLine(result.status));
             if (result.glErrors + result.debugMessages > 0)
                 table.addLine("    first error: " + singleLine(result.firstError));
         }
@@ -124,6 +126,7 @@ Json combinationJson(const CombinationResult& result)
         {"glErrors", result.glErrors},
         {"debugMessages", result.debugMessages},
         {"firstError", result.firstError},
+        {"status", result.status},
         {"repeatFrameMilliseconds", result.repeatFrameMilliseconds},
         {"medianFps", figures.all.medianFps},
         {"p5", figures.all.p5},
@@ -380,6 +383,9 @@ void readCombination(const ReadJson& item, const std::string& path, CombinationR
     fields.whole("glErrors", result.glErrors);
     fields.whole("debugMessages", result.debugMessages);
     fields.text("firstError", result.firstError);
+    // Reports written before a status existed have none: measured.
+    if (item.contains("status") && item["status"].is_string())
+        result.status = item["status"].get<std::string>();
     const ReadJson* repeats = fields.array("repeatFrameMilliseconds");
     if (!repeats)
         return;

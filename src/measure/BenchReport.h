@@ -29,6 +29,9 @@ struct CombinationResult {
     int glErrors = 0;
     int debugMessages = 0;
     std::string firstError; // the first error or message text, if any
+    // Empty when measured; otherwise why not, like "too slow: one frame
+    // took 4.2 s", "crashed: SIGSEGV" or "timed out".
+    std::string status;
 };
 
 // The figures derived from one combination's samples.

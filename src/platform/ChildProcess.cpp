@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -67,7 +68,7 @@ std::string signalName(int signal)
 
 ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
                              const std::vector<std::pair<std::string, std::string>>& environment,
-                             const std::string& outputFile, double timeoutSeconds)
+                             const std::string& outputFile, double timeoutSeconds, const ChildWatch* watch)
 {
     ChildOutcome outcome;
     if (arguments.empty()) {
@@ -98,10 +99,28 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
     int status = 0;
     const auto elapsed
         = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    off_t progressSize = -1;
+    double lastGrowth = 0.0;
     for (auto pause = std::chrono::milliseconds(1);;) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child)
             break;
+        if (watch != nullptr) {
+            if (watch->onPoll)
+                watch->onPoll();
+            struct stat progress { };
+            const off_t size = stat(watch->progressFile.c_str(), &progress) == 0 ? progress.st_size : 0;
+            if (size != progressSize) {
+                progressSize = size;
+                lastGrowth = elapsed();
+            } else if (watch->idleSeconds > 0 && elapsed() - lastGrowth > watch->idleSeconds) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                outcome.timedOut = true;
+                outcome.seconds = elapsed();
+                return outcome;
+            }
+        }
         if (ended < 0) {
             outcome.error = std::string("waiting for the child: ") + std::strerror(errno);
             outcome.seconds = elapsed();

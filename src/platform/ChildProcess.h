@@ -4,6 +4,7 @@
 // No shell is involved: the arguments and the environment go to the
 // program as they are.
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +20,23 @@ struct ChildOutcome {
     double seconds = 0.0;
 };
 
+// How a caller follows a child that reports its progress in a file.
+struct ChildWatch {
+    // The child is killed (timedOut) when this file has not grown for
+    // idleSeconds (> 0).
+    std::string progressFile;
+    double idleSeconds = 0.0;
+    // Called every few milliseconds while the child runs.
+    std::function<void()> onPoll;
+};
+
 // Runs arguments[0] (a path) with arguments, the caller's environment with
 // the given variables set on top, standard output and standard error to
-// outputFile. A child still running after timeoutSeconds (> 0) is killed
-// with SIGKILL.
+// outputFile. A child still running after timeoutSeconds (> 0), or idle
+// for longer than the watch allows, is killed with SIGKILL.
 ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
                              const std::vector<std::pair<std::string, std::string>>& environment,
-                             const std::string& outputFile, double timeoutSeconds);
+                             const std::string& outputFile, double timeoutSeconds, const ChildWatch* watch = nullptr);
 
 // "exited with status 0", "crashed: SIGSEGV", "timed out after 30 s",
 // "not started: ...".

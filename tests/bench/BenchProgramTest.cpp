@@ -290,3 +290,52 @@ TEST_F(BenchProgram, ReferenceSoftpipeAgrees)
                          "assert d['passed'] is True\n",
                          json));
 }
+
+// Each test and repeat of a sweep runs in a child process: a driver crash
+// or hang in one combination (here made by the test seam) is recorded for
+// that combination, the sweep goes on in a new child with the next, a
+// crashed combination is not drawn again in later repeats, and the exit
+// status says a run failed.
+TEST_F(BenchProgram, SweepSurvivesACrashAndAHang)
+{
+    const fs::path json = directory / "run.json";
+    const std::string statuses = "import json, sys\n"
+                                 "d = json.load(open(sys.argv[1]))\n"
+                                 "for c in d['combinations']:\n"
+                                 "    print(c['name'], c['status'] or 'measured', len(c['repeatFrameMilliseconds']))\n";
+    const ProgramResult crash = bench("--test 1 --size 64x64 --frames 1 --repeats 2 --json '" + json.string() + "'",
+                                      "VELMORA_BENCH_FAULT=crash:DRAW_ELEMENTS");
+    EXPECT_EQ(1, crash.status) << crash.err;
+    EXPECT_EQ("DRAW_ARRAYS measured 2\nDRAW_ELEMENTS crashed: SIGSEGV 0\nDRAW_RANGE_ELEMENTS measured 2\n",
+              python(statuses, json));
+    EXPECT_NE(crash.out.find("crashed: SIGSEGV"), std::string::npos) << crash.out;
+
+    const ProgramResult hang
+        = bench("--test 1 --size 64x64 --frames 1 --repeats 1 --hang-seconds 2 --json '" + json.string() + "'",
+                "VELMORA_BENCH_FAULT=hang:DRAW_ARRAYS");
+    EXPECT_EQ(1, hang.status) << hang.err;
+    EXPECT_EQ("DRAW_ARRAYS timed out 0\nDRAW_ELEMENTS measured 1\nDRAW_RANGE_ELEMENTS measured 1\n",
+              python(statuses, json));
+}
+
+// A combination whose frames after the first take longer than the limit is
+// recorded with the frame's time, and the sweep moves on: the cartoon
+// outline through a geometry shader takes seconds per frame on a software
+// driver.
+TEST_F(BenchProgram, ASlowCombinationIsRecordedAsTooSlow)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path json = directory / "run.json";
+    const ProgramResult run = bench("--test 2 --filter 'USE_VBOS / TOON / PASS_THRU / LOD off' --size 128x128 "
+                                    "--frames 1 --repeats 1 --max-frame-seconds 0.5 --json '"
+                                    + json.string() + "'");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", python("import json, re, sys\n"
+                         "d = json.load(open(sys.argv[1]))\n"
+                         "[c] = d['combinations']\n"
+                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d) s', c['status'])\n"
+                         "assert m and float(m.group(1)) >= 0.5, c['status']\n"
+                         "assert c['repeatFrameMilliseconds'] == [], c\n",
+                         json));
+}

@@ -22,7 +22,8 @@ std::string describe(const BenchOptions& o)
         << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
         << "', plot '" << o.plotFile << "', seed " << (o.seed ? std::to_string(*o.seed) : "unset") << ", walk "
         << o.walkLength << ", output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '" << o.compareNew
-        << "', reference '" << o.reference << "', frames out '" << o.framesOutputDirectory << "'";
+        << "', reference '" << o.reference << "', frames out '" << o.framesOutputDirectory << "', duration "
+        << o.durationSeconds << ", max frame " << o.maxFrameSeconds << ", hang " << o.hangSeconds;
     return out.str();
 }
 
@@ -36,7 +37,7 @@ TEST(BenchOptions, DefaultsWithNoArguments)
               "'', size "
               "0x0, json "
               "'', csv '', plot '', seed unset, walk 24, "
-              "output '.', compare '' '', reference '', frames out ''",
+              "output '.', compare '' '', reference '', frames out '', duration 0, max frame 2, hang 0",
               describe(outcome.options));
 }
 
@@ -117,6 +118,12 @@ TEST(BenchOptions, GoodArguments)
          [](BenchOptions& o) {
              o.mode = BenchMode::Validate;
              o.reference = "GALLIUM_DRIVER=zink,MY_VAR=a b";
+         }},
+        {{"--duration", "0.5", "--max-frame-seconds=10", "--hang-seconds", "3"},
+         [](BenchOptions& o) {
+             o.durationSeconds = 0.5;
+             o.maxFrameSeconds = 10.0;
+             o.hangSeconds = 3.0;
          }},
         {{"--seed=0", "--walk", "60"},
          [](BenchOptions& o) {
@@ -209,6 +216,18 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--compare", "a", "b", "--list-keys"}, "--list-keys and --compare cannot be used together"},
         {{"--list-keys=all"}, "--list-keys takes no value"},
         {{"--reference", "softpipe"}, "--reference needs --validate"},
+        {{"--duration", "0"}, "--duration needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '0'"},
+        {{"--duration", "1e3"},
+         "--duration needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '1e3'"},
+        {{"--max-frame-seconds", "-1"},
+         "--max-frame-seconds needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '-1'"},
+        {{"--max-frame-seconds", "1.2.3"},
+         "--max-frame-seconds needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '1.2.3'"},
+        {{"--hang-seconds", "."},
+         "--hang-seconds needs a number of seconds above 0 and at most 86400, like 2 or 0.5, "
+         "not '.'"},
+        {{"--hang-seconds", "90000"},
+         "--hang-seconds needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '90000'"},
         {{"--frames-out", "/tmp/f"}, "--frames-out needs --validate"},
         {{"--validate", "--reference", "swrast"},
          "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not 'swrast'"},
@@ -239,6 +258,9 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--filter TEXT", "(default: all)"},
         {"--warmup N", "(default 1)"},
         {"--frames N", "(default 3)"},
+        {"--duration S", "(default: --frames)"},
+        {"--max-frame-seconds S", "(default 2 s)"},
+        {"--hang-seconds S", "(default: 60 or ten"},
         {"--repeats N", "(default 3)"},
         {"--size WxH", "(default: the program's own window"},
         {"--json FILE", "(default: none)"},
@@ -253,13 +275,23 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--compare OLD NEW", ""},
         {"--list-keys", "needs no display"},
     };
+    // A long option stands on a line of its own, its description below.
+    const auto findOption = [&](const std::string& option, std::size_t from) {
+        for (std::size_t at = usage.find("  " + option, from); at != std::string::npos;
+             at = usage.find("  " + option, at + 1)) {
+            const char next = usage[at + 2 + option.size()];
+            if (next == ' ' || next == '\n')
+                return at;
+        }
+        return std::string::npos;
+    };
     std::size_t rowCount = sizeof(rows) / sizeof(rows[0]);
     for (std::size_t row = 0; row < rowCount; ++row) {
         const auto& [option, defaultText] = rows[row];
-        std::size_t at = usage.find("  " + std::string(option) + " ");
+        std::size_t at = findOption(option, 0);
         ASSERT_NE(std::string::npos, at) << option;
         // The description may wrap: it ends where the next option starts.
-        std::size_t end = row + 1 < rowCount ? usage.find(std::string(rows[row + 1].first) + " ", at) : usage.size();
+        std::size_t end = row + 1 < rowCount ? findOption(rows[row + 1].first, at) : usage.size();
         ASSERT_NE(std::string::npos, end) << rows[row + 1].first;
         EXPECT_NE(std::string::npos, usage.substr(at, end - at).find(defaultText)) << option;
     }

@@ -1,0 +1,251 @@
+#include "bench/IsolatedSweep.h"
+
+#include "platform/ChildProcess.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string clockText(double seconds)
+{
+    const long whole = static_cast<long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The options a child needs to draw the same combinations in the same way.
+std::vector<std::string> childArguments(const BenchOptions& options, int test, int width, int height)
+{
+    std::ostringstream duration;
+    duration << options.durationSeconds;
+    std::ostringstream maxFrame;
+    maxFrame << options.maxFrameSeconds;
+    std::vector<std::string> arguments{currentExecutablePath(),
+                                       "--test",
+                                       std::to_string(test),
+                                       "--repeats",
+                                       "1",
+                                       "--size",
+                                       std::to_string(width) + "x" + std::to_string(height),
+                                       "--warmup",
+                                       std::to_string(options.warmupFrames),
+                                       "--frames",
+                                       std::to_string(options.measuredFrames),
+                                       "--max-frame-seconds",
+                                       maxFrame.str()};
+    const auto add = [&](const std::string& name, const std::string& value) {
+        arguments.push_back(name);
+        arguments.push_back(value);
+    };
+    if (options.durationSeconds > 0)
+        add("--duration", duration.str());
+    if (!options.filter.empty())
+        add("--filter", options.filter);
+    for (const std::string& skip : options.skips)
+        add("--skip", skip);
+    if (options.lod)
+        arguments.push_back("--lod");
+    if (options.tessellationLevel > 0)
+        add("--tessellation-level", std::to_string(options.tessellationLevel));
+    if (options.slices > 0)
+        add("--slices", std::to_string(options.slices));
+    if (!options.modelFileName.empty())
+        add("--model", options.modelFileName);
+    return arguments;
+}
+
+// What a child's progress file says: the combination it began last and
+// had not finished.
+struct ChildLog {
+    std::size_t count = 0;
+    std::optional<std::size_t> unfinished;
+    std::string unfinishedName;
+};
+
+ChildLog readChildLog(const std::string& path)
+{
+    ChildLog log;
+    std::istringstream lines(readWhole(path));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("count ", 0) == 0) {
+            log.count = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
+        } else if (line.rfind("begin ", 0) == 0) {
+            const std::size_t tab = line.find('\t');
+            log.unfinished = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
+            log.unfinishedName = tab == std::string::npos ? "" : line.substr(tab + 1);
+        } else if (line.rfind("done ", 0) == 0) {
+            log.unfinished.reset();
+        }
+    }
+    return log;
+}
+
+CombinationResult& resultFor(BenchReport& report, int test, const std::string& name)
+{
+    for (CombinationResult& result : report.combinations)
+        if (result.test == test && result.name == name)
+            return result;
+    CombinationResult result;
+    result.test = test;
+    result.name = name;
+    report.combinations.push_back(result);
+    return report.combinations.back();
+}
+
+// A hang is a child that reports nothing for this long: far above the
+// frame limit, for the first frame of a combination (exempt from the
+// limit) may build for a while.
+double idleLimit(const BenchOptions& options)
+{
+    return options.hangSeconds > 0 ? options.hangSeconds : std::max(60.0, 10.0 * options.maxFrameSeconds);
+}
+
+} // namespace
+
+std::optional<SweepChild> sweepChildFromEnvironment()
+{
+    const char* prefix = std::getenv(sweepChildVariable);
+    if (prefix == nullptr || *prefix == '\0')
+        return std::nullopt;
+    SweepChild child;
+    child.resultsPrefix = prefix;
+    if (const char* from = std::getenv(sweepChildFromVariable))
+        child.from = static_cast<std::size_t>(std::strtoul(from, nullptr, 10));
+    std::istringstream skips(readWhole(child.resultsPrefix + ".skip"));
+    for (std::string name; std::getline(skips, name);)
+        if (!name.empty())
+            child.skipNames.push_back(name);
+    if (const char* fault = std::getenv(sweepFaultVariable))
+        child.fault = fault;
+    return child;
+}
+
+void mergeChildReport(const BenchReport& child, BenchReport& report)
+{
+    for (const CombinationResult& done : child.combinations) {
+        const bool known
+            = std::any_of(report.combinations.begin(), report.combinations.end(),
+                          [&](const CombinationResult& r) { return r.test == done.test && r.name == done.name; });
+        if (!known) {
+            report.combinations.push_back(done);
+            continue;
+        }
+        CombinationResult& result = resultFor(report, done.test, done.name);
+        for (const std::vector<double>& repeat : done.repeatFrameMilliseconds)
+            result.repeatFrameMilliseconds.push_back(repeat);
+        result.glErrors += done.glErrors;
+        result.debugMessages += done.debugMessages;
+        if (result.firstError.empty())
+            result.firstError = done.firstError;
+        if (result.status.empty())
+            result.status = done.status;
+        if (result.trianglesPerFrame == 0.0)
+            result.trianglesPerFrame = done.trianglesPerFrame;
+    }
+}
+
+IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, int height, int combinationCount,
+                                      BenchReport& report, std::ostream& progress)
+{
+    IsolatedSweepOutcome outcome;
+    const std::string directory
+        = std::filesystem::temp_directory_path().string() + "/velmora-sweep-" + std::to_string(getpid());
+    std::filesystem::create_directories(directory);
+    const auto start = Clock::now();
+    const int total = combinationCount * options.repeats;
+    int started = 0;
+    const bool terminal = &progress == &std::cerr && isatty(STDERR_FILENO);
+    for (int repeat = 1; repeat <= options.repeats; ++repeat) {
+        for (int test : options.tests) {
+            // Crashed, hung or too slow before: not drawn again.
+            std::vector<std::string> leftOut;
+            for (const CombinationResult& result : report.combinations)
+                if (result.test == test && !result.status.empty())
+                    leftOut.push_back(result.name);
+            std::size_t from = 0;
+            for (int child = 1;; ++child) {
+                const std::string prefix = directory + "/r" + std::to_string(repeat) + "-t" + std::to_string(test)
+                                           + "-c" + std::to_string(child);
+                {
+                    std::ofstream skip(prefix + ".skip");
+                    for (const std::string& name : leftOut)
+                        skip << name << "\n";
+                }
+                std::size_t seen = 0;
+                ChildWatch watch;
+                watch.progressFile = prefix + ".progress";
+                watch.idleSeconds = idleLimit(options);
+                watch.onPoll = [&] {
+                    // One progress line per combination the child begins.
+                    std::istringstream lines(readWhole(watch.progressFile));
+                    std::size_t begun = 0;
+                    for (std::string line; std::getline(lines, line);) {
+                        if (line.rfind("begin ", 0) != 0 || ++begun <= seen)
+                            continue;
+                        ++started;
+                        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+                        const double left = started > 1 ? elapsed / (started - 1) * (total - started + 1) : 0.0;
+                        const std::string text = "[" + std::to_string(started) + "/" + std::to_string(total) + "] test "
+                                                 + std::to_string(test) + " " + line.substr(line.find('\t') + 1) + ", "
+                                                 + clockText(elapsed) + " elapsed"
+                                                 + (started > 1 ? ", about " + clockText(left) + " left" : "");
+                        if (terminal)
+                            progress << '\r' << text << "\033[K" << std::flush;
+                        else
+                            progress << text << "\n" << std::flush;
+                    }
+                    seen = std::max(seen, begun);
+                };
+                const ChildOutcome ended
+                    = runChildProcess(childArguments(options, test, width, height),
+                                      {{sweepChildVariable, prefix}, {sweepChildFromVariable, std::to_string(from)}},
+                                      prefix + ".out", 0.0, &watch);
+                watch.onPoll();
+                std::string error;
+                if (const std::optional<BenchReport> done = readReportJson(readWhole(prefix + ".json"), error))
+                    mergeChildReport(*done, report);
+                if (ended.exited && ended.exitStatus == 0)
+                    break;
+                const ChildLog log = readChildLog(prefix + ".progress");
+                if (!log.unfinished) {
+                    // Ended between combinations (or before the first): a
+                    // fault of its own set-up; nothing more to learn here.
+                    CombinationResult& result = resultFor(report, test, "(scene start)");
+                    result.status = describeChildOutcome(ended);
+                    ++outcome.failures;
+                    break;
+                }
+                CombinationResult& result = resultFor(report, test, log.unfinishedName);
+                result.status = ended.timedOut ? "timed out" : describeChildOutcome(ended);
+                ++outcome.failures;
+                leftOut.push_back(log.unfinishedName);
+                from = *log.unfinished + 1;
+                if (from >= log.count)
+                    break;
+            }
+        }
+    }
+    if (terminal)
+        progress << '\r' << "\033[K" << std::flush;
+    std::filesystem::remove_all(directory);
+    return outcome;
+}

@@ -1,0 +1,48 @@
+#include "measure/FrameBudget.h"
+
+#include <cstdio>
+
+CombinationClock::CombinationClock(const FrameBudget& budget)
+    : budget(budget)
+{
+}
+
+bool CombinationClock::nextIsMeasured() const
+{
+    return drawn >= budget.warmupFrames;
+}
+
+bool CombinationClock::record(double seconds)
+{
+    const bool wasMeasured = nextIsMeasured();
+    if (drawn == 0)
+        first = seconds;
+    else if (seconds > budget.maxFrameSeconds) {
+        slow = seconds;
+        ++drawn;
+        return false;
+    }
+    ++drawn;
+    if (!wasMeasured)
+        return true;
+    measured.push_back(seconds);
+    measuredTotal += seconds;
+    if (budget.durationSeconds > 0.0)
+        return measuredTotal < budget.durationSeconds;
+    return static_cast<int>(measured.size()) < budget.measuredFrames;
+}
+
+std::string tooSlowText(double seconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "too slow: one frame took %.1f s", seconds);
+    return text;
+}
+
+double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget)
+{
+    const double measuring = budget.durationSeconds > 0.0 ? budget.durationSeconds + budget.maxFrameSeconds
+                                                          : budget.measuredFrames * budget.maxFrameSeconds;
+    const double perCombination = budget.warmupFrames * budget.maxFrameSeconds + measuring;
+    return static_cast<double>(combinations) * repeats * perCombination;
+}
