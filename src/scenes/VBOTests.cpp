@@ -120,12 +120,14 @@ VBOTestsState VBOTests::overlayState() const
 
 void VBOTests::renderScene()
 {
+    markFrameBegin();
     if (autoRotate) {
         cameraAngleX += 1.0;
         cameraAngleY += 1.0;
     }
     if (swapIntervalSupported())
         setSwapInterval(useVSynch);
+    markPassBegin(FramePass::Scene);
     if (whiteBackground)
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     else
@@ -184,14 +186,19 @@ void VBOTests::renderScene()
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPopMatrix();
+    markPassEnd(FramePass::Scene);
 
-    if (showUIInformation)
+    if (showUIInformation) {
+        markPassBegin(FramePass::Overlay);
         drawOverlay();
+        markPassEnd(FramePass::Overlay);
+    }
 
     static const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     static const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
     updateAndDrawFps(red, yellow);
 
+    markFrameEnd();
     glFlush();
     glFinish();
     presentFrame();
