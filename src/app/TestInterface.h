@@ -7,6 +7,7 @@
 #include "app/FrameTiming.h"
 #include "app/MouseCamera.h"
 #include "app/ViewSettings.h"
+#include "gpu/FrameProbe.h"
 
 #include <GL/glew.h>
 
@@ -57,8 +58,33 @@ public:
     // buffer still holds the finished frame: the benchmark stops its clock
     // and reads the frame back here. Empty in the interactive program.
     std::function<void()> frameFinished;
+    // Told where each frame and each of its passes start and end, for
+    // measuring. Null in the interactive program: then no mark is made.
+    FrameProbe* probe = nullptr;
 
 protected:
+    // The probe's marks; nothing at all without a probe.
+    void markFrameBegin()
+    {
+        if (probe != nullptr)
+            probe->beginFrame();
+    }
+    void markFrameEnd()
+    {
+        if (probe != nullptr)
+            probe->endFrame();
+    }
+    void markPassBegin(FramePass pass)
+    {
+        if (probe != nullptr)
+            probe->beginPass(pass);
+    }
+    void markPassEnd(FramePass pass)
+    {
+        if (probe != nullptr)
+            probe->endPass(pass);
+    }
+
     // Runs frameFinished, then swaps the buffers.
     void presentFrame();
 

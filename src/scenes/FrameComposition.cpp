@@ -58,6 +58,7 @@ FrameComposition::FrameComposition(SceneKind kind, int screenWidth, int screenHe
 
 void FrameComposition::renderScene()
 {
+    markFrameBegin();
     if (autoRotate && !animationHeld) {
         cameraAngleX += 1.0;
         cameraAngleY += 1.0;
@@ -72,11 +73,15 @@ void FrameComposition::renderScene()
 
     drawEnvironmentPassIfEnabled();
     drawScenePass(false);
-    if (showUIInformation)
+    if (showUIInformation) {
+        markPassBegin(FramePass::Overlay);
         drawInformationOverlay();
+        markPassEnd(FramePass::Overlay);
+    }
     updateAndDrawFps(black, white);
 
     if (capabilities.accumulation && useMotionBlurForScene) {
+        markPassBegin(FramePass::MotionBlur);
         if (resetMotionBlur) {
             const GLfloat b = backgroundLevel(whiteBackground);
             glClearAccum(b, b, b, 1.0f);
@@ -87,8 +92,10 @@ void FrameComposition::renderScene()
         glAccum(GL_MULT, motionBlurSize);
         glAccum(GL_ACCUM, 1.0f - motionBlurSize);
         glAccum(GL_RETURN, 1.0f);
+        markPassEnd(FramePass::MotionBlur);
     }
 
+    markFrameEnd();
     glFlush();
     glFinish();
     presentFrame();
@@ -159,6 +166,11 @@ void FrameComposition::createOffscreenTargets(int width, int height)
 
 void FrameComposition::drawScenePass(bool environmentPass)
 {
+    // The outline pass takes over from the scene pass at the outline's
+    // second draw and lasts to the end, the twice-size target's quad
+    // included: the passes follow each other and never overlap.
+    FramePass pass = environmentPass ? FramePass::Environment : FramePass::Scene;
+    markPassBegin(pass);
     const bool offScreenOutline = outline.drawsOffScreen(settings, environmentPass);
     if (offScreenOutline)
         outline.beginOffScreen(useMultisample, driverInfo->isNvidia);
@@ -181,8 +193,14 @@ void FrameComposition::drawScenePass(bool environmentPass)
     if (environmentPass || (!settings.useOutline && !settings.useHighQualityOutline))
         drawSceneObjects(environmentPass, false);
     else
-        outline.drawOutlined(settings, whiteBackground, driverInfo->isAMDATI,
-                             [this](bool outlinePass) { drawSceneObjects(false, outlinePass); });
+        outline.drawOutlined(settings, whiteBackground, driverInfo->isAMDATI, [this, &pass](bool outlinePass) {
+            if (outlinePass) {
+                markPassEnd(pass);
+                pass = FramePass::Outline;
+                markPassBegin(pass);
+            }
+            drawSceneObjects(false, outlinePass);
+        });
 
     glPopMatrix();
     if (wireframe)
@@ -190,6 +208,7 @@ void FrameComposition::drawScenePass(bool environmentPass)
 
     if (offScreenOutline)
         outline.endOffScreen(useMultisample, driverInfo->isNvidia, whiteBackground);
+    markPassEnd(pass);
 }
 
 void FrameComposition::drawInformationOverlay()

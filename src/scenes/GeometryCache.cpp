@@ -1,5 +1,6 @@
 #include "scenes/GeometryCache.h"
 
+#include "gpu/DrawCounters.h"
 #include "gpu/PendingGLError.h"
 #include "scenes/SceneSettings.h"
 
@@ -77,7 +78,15 @@ void drawImmediateOf(const GeometryArrays& arrays, bool byPointer, bool recordin
             const T* normals = attribute<T>(arrays.normals, run.attributes, NormalAttribute);
             const T* texCoords = attribute<T>(arrays.texCoords, run.attributes, TexCoordAttribute);
             const GLsizei primitiveSize = run.polygonSize > 0 ? run.polygonSize : run.count;
+            const std::size_t components
+                = 3 + (colors != nullptr ? 4 : 0) + (normals != nullptr ? 3 : 0) + (texCoords != nullptr ? 2 : 0);
+            const std::size_t batchBytes = static_cast<std::size_t>(primitiveSize) * components * sizeof(T);
             for (GLint start = run.first; start + primitiveSize <= run.first + run.count; start += primitiveSize) {
+                // A list being compiled draws nothing yet, but takes the
+                // corners into the driver all the same.
+                if (!recordingList)
+                    countDrawCall();
+                countUploadedBytes(batchBytes);
                 glBegin(run.mode);
                 for (GLint corner = start; corner < start + primitiveSize; ++corner) {
                     const std::size_t i = static_cast<std::size_t>(corner);
@@ -106,8 +115,10 @@ struct ClientArray {
 
 void setPointer(const ClientArray& array, GLenum type)
 {
-    if (array.buffer != 0)
+    if (array.buffer != 0) {
         glBindBuffer(GL_ARRAY_BUFFER, array.buffer);
+        countStateChange();
+    }
     switch (array.state) {
     case GL_TEXTURE_COORD_ARRAY:
         glTexCoordPointer(2, type, 0, array.data);
@@ -124,6 +135,20 @@ void setPointer(const ClientArray& array, GLenum type)
     }
 }
 
+std::size_t clientArrayComponents(GLenum state)
+{
+    switch (state) {
+    case GL_TEXTURE_COORD_ARRAY:
+        return 2;
+    case GL_NORMAL_ARRAY:
+        return 3;
+    case GL_COLOR_ARRAY:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
 // The polygons of a run in one call: glMultiDrawArrays (OpenGL 1.4), or
 // one glDrawArrays each where a driver lacks it.
 void drawPolygons(const DrawRun& run, std::vector<GLint>& firsts, std::vector<GLsizei>& counts)
@@ -132,6 +157,7 @@ void drawPolygons(const DrawRun& run, std::vector<GLint>& firsts, std::vector<GL
     if (glMultiDrawArrays == nullptr) {
         for (std::size_t i = 0; i < polygons; ++i)
             glDrawArrays(run.mode, run.first + static_cast<GLint>(i) * run.polygonSize, run.polygonSize);
+        countDrawCalls(polygons);
         return;
     }
     firsts.resize(polygons);
@@ -139,6 +165,7 @@ void drawPolygons(const DrawRun& run, std::vector<GLint>& firsts, std::vector<GL
     for (std::size_t i = 0; i < polygons; ++i)
         firsts[i] = run.first + static_cast<GLint>(i) * run.polygonSize;
     glMultiDrawArrays(run.mode, firsts.data(), counts.data(), static_cast<GLsizei>(polygons));
+    countDrawCall();
 }
 
 // Client arrays from pointers (vertex arrays) or buffers (buffer objects);
@@ -158,21 +185,32 @@ void drawClientArrays(GLenum type, const ClientArray (&optional)[3], const Clien
 
     loop(
         [&](const DrawRun& run) {
+            // Arrays in host memory are sent again with every draw.
+            std::size_t hostComponents = positions.buffer == 0 ? 3 : 0;
             for (int i = 0; i < 3; ++i) {
-                if (present[i] && (run.attributes & optional[i].attribute) != 0)
+                if (present[i] && (run.attributes & optional[i].attribute) != 0) {
                     glEnableClientState(optional[i].state);
-                else
+                    if (optional[i].buffer == 0)
+                        hostComponents += clientArrayComponents(optional[i].state);
+                } else {
                     glDisableClientState(optional[i].state);
+                }
             }
-            if (run.polygonSize > 0)
+            const GLsizei corners = run.polygonSize > 0 ? run.count / run.polygonSize * run.polygonSize : run.count;
+            countUploadedBytes(static_cast<std::size_t>(corners) * hostComponents * typeSize(type));
+            if (run.polygonSize > 0) {
                 drawPolygons(run, firsts, counts);
-            else
+            } else {
                 glDrawArrays(run.mode, run.first, run.count);
+                countDrawCall();
+            }
         },
         false);
 
-    if (positions.buffer != 0)
+    if (positions.buffer != 0) {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        countStateChange();
+    }
     for (const ClientArray& array : optional)
         glDisableClientState(array.state);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -223,8 +261,10 @@ bool GeometryCache::draw(const CacheRequest& request, const GeometryArrays& arra
         bool accepted = true;
         if (!listRefused[i] && (!listCompiled[i] || listContent[i] != request.content))
             accepted = compileList(request.pass, request.content, arrays, loop);
-        if (listCompiled[i])
+        if (listCompiled[i]) {
             glCallList(listName(request.pass));
+            countDrawCall();
+        }
         return accepted;
     }
     default: {
@@ -346,12 +386,15 @@ bool GeometryCache::createBuffers(const GeometryArrays& arrays)
     for (const auto& upload : uploads) {
         if (upload.data == nullptr)
             continue;
+        const std::size_t bytes = arrays.cornerCount * upload.components * scalar;
         glGenBuffers(1, upload.name);
         glBindBuffer(GL_ARRAY_BUFFER, *upload.name);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(arrays.cornerCount * upload.components * scalar),
-                     upload.data, GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), upload.data, GL_STATIC_DRAW);
+        countStateChange();
+        countUploadedBytes(bytes);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    countStateChange();
     buffersRefused = refused(arrayBytes(arrays));
     if (buffersRefused)
         deleteBuffers();

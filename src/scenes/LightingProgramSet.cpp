@@ -1,5 +1,6 @@
 #include "scenes/LightingProgramSet.h"
 
+#include "gpu/DrawCounters.h"
 #include "gpu/PendingGLError.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
@@ -30,16 +31,20 @@ void LightingProgramSet::release()
 
 void LightingProgramSet::bindLighting(int mode, const SurfaceLightingUniforms& values, bool full)
 {
-    if (full)
+    if (full) {
         glUseProgram(0);
+        countStateChange();
+    }
     keepFirstGLError(lighting[mode]->updateUniforms(values));
 }
 
 void LightingProgramSet::bindLOD(int mode, const TessellationUniforms& tessellation,
                                  const SurfaceLightingUniforms& values, bool full)
 {
-    if (full)
+    if (full) {
         glUseProgram(0);
+        countStateChange();
+    }
     keepFirstGLError(lod[mode]->updateUniforms(tessellation, values));
 }
 
@@ -47,12 +52,14 @@ void LightingProgramSet::switchToLighting(int mode)
 {
     glUseProgram(0);
     glUseProgram(lighting[mode]->getProgramObject());
+    countStateChanges(2);
 }
 
 void LightingProgramSet::switchToLOD(int mode)
 {
     glUseProgram(0);
     glUseProgram(lod[mode]->getProgramObject());
+    countStateChanges(2);
 }
 
 SurfaceLightingUniforms surfaceUniforms(const SceneSettings& settings, bool whiteBackground, float timer,

@@ -2,6 +2,7 @@
 
 #include "assets/ModelImport.h"
 #include "assets/ModelLoaderDescriptor.h"
+#include "gpu/DrawCounters.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/Platform.h"
 #include "scenes/SceneTexture.h"
@@ -241,8 +242,10 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
     if (!cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))
         reportRefusedMemory(settings.currentVBOTest == USE_DISPLAY_LISTS ? "display list" : "buffer objects");
 
-    if (!fixedPipeline)
+    if (!fixedPipeline) {
         glUseProgram(0);
+        countStateChange();
+    }
     if (driverInfo->isAMDATI)
         disableLightingGroup();
     endObjectTexturing(settings.useTexturing != 0,

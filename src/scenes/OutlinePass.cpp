@@ -1,6 +1,7 @@
 #include "scenes/OutlinePass.h"
 
 #include "app/TestInterface.h"
+#include "gpu/DrawCounters.h"
 #include "gpu/OpenGLCapabilities.h"
 #include "scenes/SceneLights.h"
 
@@ -113,6 +114,7 @@ void drawTextureQuad(GLuint texture, bool whiteBackground)
     disableLightingGroup();
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, texture);
+    countStateChange();
 
     drawWithIdentityMatrices([] {
         const GLfloat depth = 0.00001f;
@@ -127,8 +129,12 @@ void drawTextureQuad(GLuint texture, bool whiteBackground)
         glTexCoord2f(0.0f, 1.0f);
         glVertex3f(-1.0f, 1.0f, depth);
         glEnd();
+        // Four corners of a texture coordinate pair and a position.
+        countDrawCall();
+        countUploadedBytes(4 * 5 * sizeof(GLfloat));
     });
     glBindTexture(GL_TEXTURE_2D, 0);
+    countStateChange();
     glDisable(GL_TEXTURE_2D);
     enableLightingGroup();
 }

@@ -1,6 +1,7 @@
 #include "scenes/SceneTexture.h"
 
 #include "assets/TexturePreparation.h"
+#include "gpu/DrawCounters.h"
 
 #include <iostream>
 
@@ -14,6 +15,7 @@ void prepareTexture(const std::string& texturesDirectory, const std::string& tex
     glGenTextures(1, &textureID);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textureID);
+    countStateChange();
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GLfloat(GL_REPEAT));
     glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GLfloat(GL_REPEAT));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -35,6 +37,7 @@ void beginObjectTexturing(bool texturing, GLenum mode, GLuint texture, bool gene
     }
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, static_cast<GLint>(mode));
     glBindTexture(GL_TEXTURE_2D, texture);
+    countStateChange();
     if (generation) {
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);

@@ -1,5 +1,6 @@
 #include "scenes/SuperQuadricsTests.h"
 
+#include "gpu/DrawCounters.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/DefaultFileNames.h"
 #include "platform/Platform.h"
@@ -123,8 +124,10 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
     if (!cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass)))
         std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
 
-    if (!fixedPipeline)
+    if (!fixedPipeline) {
         glUseProgram(0);
+        countStateChange();
+    }
     if (driverInfo->isAMDATI)
         disableLightingGroup();
     endObjectTexturing(settings.useTexturing != 0, textureGeneration);

@@ -1,6 +1,7 @@
 #include "scenes/VBOTests.h"
 
 #include "app/FrameTiming.h"
+#include "gpu/DrawCounters.h"
 #include "gpu/SwapInterval.h"
 #include "platform/Platform.h"
 #include "platform/TextFormat.h"
@@ -96,6 +97,8 @@ void VBOTests::createBuffers()
         glGenBuffers(1, &buffer);
         glBindBuffer(target, buffer);
         glBufferData(target, bytes, data, GL_STATIC_DRAW);
+        countStateChange();
+        countUploadedBytes(static_cast<std::size_t>(bytes));
     };
     upload(GL_ARRAY_BUFFER, vertexBuffer, 72 * sizeof(float), vertices);
     upload(GL_ARRAY_BUFFER, normalBuffer, 72 * sizeof(float), normals);
@@ -104,6 +107,7 @@ void VBOTests::createBuffers()
     upload(GL_ELEMENT_ARRAY_BUFFER, indexBuffer, 36, indices);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    countStateChanges(2);
 }
 
 VBOTestsState VBOTests::overlayState() const
@@ -120,12 +124,14 @@ VBOTestsState VBOTests::overlayState() const
 
 void VBOTests::renderScene()
 {
+    markFrameBegin();
     if (autoRotate) {
         cameraAngleX += 1.0;
         cameraAngleY += 1.0;
     }
     if (swapIntervalSupported())
         setSwapInterval(useVSynch);
+    markPassBegin(FramePass::Scene);
     if (whiteBackground)
         glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     else
@@ -159,16 +165,21 @@ void VBOTests::renderScene()
     glColorPointer(3, GL_FLOAT, 0, bufferOffset(0));
     if (currentVBOTest != DRAW_ARRAYS)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    // Four array buffers, and the index buffer where the path reads it.
+    countStateChanges(currentVBOTest != DRAW_ARRAYS ? 5 : 4);
 
     switch (currentVBOTest) {
     case DRAW_ARRAYS:
         glDrawArrays(GL_QUADS, 0, 24);
+        countDrawCall();
         break;
     case DRAW_ELEMENTS:
         glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0));
+        countDrawCall();
         break;
     case DRAW_RANGE_ELEMENTS:
         glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0));
+        countDrawCall();
         break;
     default:
         break;
@@ -177,6 +188,7 @@ void VBOTests::renderScene()
     if (currentVBOTest != DRAW_ARRAYS)
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    countStateChanges(currentVBOTest != DRAW_ARRAYS ? 2 : 1);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -184,14 +196,19 @@ void VBOTests::renderScene()
     if (wireframe)
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glPopMatrix();
+    markPassEnd(FramePass::Scene);
 
-    if (showUIInformation)
+    if (showUIInformation) {
+        markPassBegin(FramePass::Overlay);
         drawOverlay();
+        markPassEnd(FramePass::Overlay);
+    }
 
     static const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     static const float yellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
     updateAndDrawFps(red, yellow);
 
+    markFrameEnd();
     glFlush();
     glFinish();
     presentFrame();

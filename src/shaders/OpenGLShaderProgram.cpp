@@ -1,8 +1,10 @@
 #include "shaders/OpenGLShaderProgram.h"
 
 #include "gpu/OpenGLCapabilities.h"
+#include "shaders/ShaderBuildTimes.h"
 #include "shaders/ShaderStatusReport.h"
 
+#include <chrono>
 #include <iostream>
 
 namespace Velmora {
@@ -32,9 +34,15 @@ OpenGLShaderProgram::~OpenGLShaderProgram()
 
 void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutputVertices)
 {
+    // Every program gets its entry, linked or not: the compiles took time
+    // either way.
+    const auto recordBuild = [this](double linkMilliseconds) {
+        recordShaderBuildTime({programName(), librarySet->compileMilliseconds(), linkMilliseconds});
+    };
     if (librarySet->getProgramObject() == 0) {
         std::cout << "Link Shader Error: Shader objects were attempted to be linked to a non-valid shader program!"
                   << std::endl;
+        recordBuild(0.0);
         return;
     }
     if (librarySet->hasStage(GEOMETRY_SHADER_STAGE)) {
@@ -42,6 +50,7 @@ void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutpu
             std::cout << "Error: You have not specified a supported Geometry Shader Input Topology.\n"
                          "Shader loading process now aborted."
                       << std::endl;
+            recordBuild(0.0);
             return;
         }
         const GLint limit = driverInfo->maxGeometryOutputVertices;
@@ -49,6 +58,7 @@ void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutpu
             std::cout << "Error: You have specified a larger number of Geometry Shader output vertices than this GPU "
                          "can handle.\nGL_MAX_GEOMETRY_OUTPUT_VERTICES: "
                       << limit << "\nShader loading process now aborted." << std::endl;
+            recordBuild(0.0);
             return;
         }
         // The extension's own entry point: glProgramParameteri belongs to
@@ -59,8 +69,10 @@ void OpenGLShaderProgram::linkShaderProgram(GLenum inputTopology, GLint maxOutpu
             glProgramParameteriARB(programObject, GL_GEOMETRY_VERTICES_OUT_ARB, maxOutputVertices);
         }
     }
+    const auto start = std::chrono::steady_clock::now();
     glLinkProgram(programObject);
     reportProgramLinkStatus(programObject, programName());
+    recordBuild(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
 }
 
 void OpenGLShaderProgram::cacheUniformLocationsOnce(const std::vector<const char*>& names)

@@ -1,5 +1,6 @@
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 
+#include "gpu/DrawCounters.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
 namespace Velmora {
@@ -52,8 +53,10 @@ GLenum OpenGLShaderSurfaceLightingLODModels::loadShaderProgram()
 GLenum OpenGLShaderSurfaceLightingLODModels::updateUniforms(const TessellationUniforms& tessellation,
                                                             const SurfaceLightingUniforms& values)
 {
-    if (glIsProgram(programObject))
+    if (glIsProgram(programObject)) {
         glUseProgram(programObject);
+        countStateChange();
+    }
     // Texture uniforms are sent only while texturing is on, but their
     // locations are taken now too: switching texturing on costs no query.
     cacheUniformLocationsOnce(surfaceLightingUniformNames());

@@ -1,5 +1,7 @@
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
+#include "gpu/DrawCounters.h"
+
 namespace Velmora {
 
 namespace {
@@ -92,8 +94,10 @@ GLenum OpenGLShaderSurfaceLightingModels::loadShaderProgram()
 
 GLenum OpenGLShaderSurfaceLightingModels::updateUniforms(const SurfaceLightingUniforms& values)
 {
-    if (glIsProgram(programObject))
+    if (glIsProgram(programObject)) {
         glUseProgram(programObject);
+        countStateChange();
+    }
     // Texture uniforms are sent only while texturing is on, but their
     // locations are taken now too: switching texturing on costs no query.
     cacheUniformLocationsOnce(surfaceLightingUniformNames());

@@ -4,6 +4,7 @@
 #include "shaders/ShaderStatusReport.h"
 #include "shaders/ShaderTextDecoder.h"
 
+#include <chrono>
 #include <iostream>
 
 const std::array<ShaderStageInfo, SHADER_STAGE_COUNT> shaderStages = {{
@@ -87,8 +88,10 @@ void ShaderLibrarySet::loadShaderStage(ShaderStage stage, const std::string& sta
     // The length counts the decoder's trailing NUL; drivers stop there.
     const GLint sourceLength = static_cast<GLint>(source.size());
     glShaderSource(shaderObject, 1, &sourceText, &sourceLength);
+    const auto start = std::chrono::steady_clock::now();
     glCompileShader(shaderObject);
     reportShaderCompileStatus(shaderObject, entryName);
+    compileTime += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void ShaderLibrarySet::attachShaders(const ShaderLibraryStages& record)

@@ -71,6 +71,9 @@ public:
     bool hasStage(ShaderStage stage) const;
     const std::map<std::string, std::unique_ptr<ShaderLibraryStages>>& getLibraries() const { return libraries; }
     GLuint getProgramObject() const { return programObject; }
+    // Wall-clock time of the set's compiles so far, each with its status
+    // query.
+    double compileMilliseconds() const { return compileTime; }
 
 private:
     void loadShaderStage(ShaderStage stage, const std::string& stageName, const std::string& libraryName,
@@ -79,4 +82,5 @@ private:
     ShaderPreamble* preamble;
     GLuint programObject;
     std::map<std::string, std::unique_ptr<ShaderLibraryStages>> libraries;
+    double compileTime = 0.0;
 };
