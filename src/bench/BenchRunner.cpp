@@ -369,8 +369,28 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
     budget.durationSeconds = options.durationSeconds;
     // Results by test and name, in the order of the first repeat.
     std::map<std::pair<int, std::string>, std::size_t> index;
-    // A combination too slow once is not drawn again in later repeats.
-    std::set<std::pair<int, std::string>> tooSlow;
+    // Combinations not drawn (again): crashed, hung or too slow before.
+    std::set<std::pair<int, std::string>> leftOut;
+    // What makes a combination that slow (a geometry stage, the outline
+    // fill) does not depend on the caching method: settings too slow under
+    // one method are not drawn under the others. By test and settings name,
+    // the reason.
+    std::map<std::pair<int, std::string>, std::string> slowSettings;
+    const auto noteSlow = [&](int test, const std::string& name, const std::string& status) {
+        const std::size_t split = name.find(" / ");
+        const bool slow = status.rfind("too slow", 0) == 0 || status.rfind("timed out", 0) == 0;
+        if (slow && split != std::string::npos)
+            slowSettings.emplace(std::make_pair(test, name.substr(split + 3)),
+                                 (status.rfind("too slow", 0) == 0 ? "too slow" : status) + " under "
+                                     + name.substr(0, split));
+    };
+    if (child != nullptr)
+        for (const auto& [name, status] : child->leftOut) {
+            for (int test : options.tests) {
+                leftOut.insert({test, name});
+                noteSlow(test, name, status);
+            }
+        }
     for (int repeat = 1; repeat <= options.repeats; ++repeat) {
         for (int test : options.tests) {
             SceneInWindow s = createScene(test, width, height, options);
@@ -389,13 +409,22 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
             for (const BenchCombination& c : combinations) {
                 ++position;
                 const auto key = std::make_pair(test, c.name);
-                if (child != nullptr
-                    && (position <= child->from
-                        || std::find(child->skipNames.begin(), child->skipNames.end(), c.name)
-                               != child->skipNames.end()))
+                if ((child != nullptr && position <= child->from) || leftOut.count(key) != 0)
                     continue;
-                if (tooSlow.count(key) != 0)
+                const auto slow = slowSettings.find({test, c.settingsName});
+                if (slow != slowSettings.end()) {
+                    if (index.find(key) == index.end()) {
+                        index[key] = report.combinations.size();
+                        report.combinations.push_back(resultSkeleton(c));
+                    }
+                    report.combinations[index[key]].status = "not drawn: " + slow->second;
+                    leftOut.insert(key);
+                    childProgress.line("begin " + std::to_string(position - 1) + "\t" + c.name);
+                    if (child != nullptr)
+                        writeChildReport(*child, report);
+                    childProgress.line("done " + std::to_string(position - 1));
                     continue;
+                }
                 showProgress(progress, "repeat " + std::to_string(repeat) + "/" + std::to_string(options.repeats)
                                            + ", test " + std::to_string(test) + ": " + std::to_string(position) + "/"
                                            + std::to_string(combinations.size()) + " " + c.name);
@@ -425,9 +454,10 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
                 std::vector<double> times;
                 for (double seconds : clock.measuredSeconds())
                     times.push_back(seconds * 1000.0);
-                if (const std::optional<double> slow = clock.tooSlowFrame()) {
-                    result.status = tooSlowText(*slow);
-                    tooSlow.insert(key);
+                if (const std::optional<double> slowFrame = clock.tooSlowFrame()) {
+                    result.status = tooSlowText(*slowFrame);
+                    leftOut.insert(key);
+                    noteSlow(test, c.name, result.status);
                 }
                 result.trianglesPerFrame = trianglesPerFrame(s, c);
                 if (!times.empty())

@@ -78,9 +78,10 @@ struct ValidationRecord {
 struct SweepChild {
     std::string resultsPrefix;
     // Combinations before this position (from 0) are left to earlier
-    // children, and the named ones (crashed before) are left out.
+    // children; the named ones (crashed, hung or too slow before: name and
+    // status) are left out, and so are their settings under other methods.
     std::size_t from = 0;
-    std::vector<std::string> skipNames;
+    std::vector<std::pair<std::string, std::string>> leftOut;
     // Test seam: "crash:TEXT" or "hang:TEXT" makes the first combination
     // whose name contains TEXT raise SIGSEGV or never finish.
     std::string fault;

@@ -111,12 +111,12 @@ CombinationResult& resultFor(BenchReport& report, int test, const std::string& n
     return report.combinations.back();
 }
 
-// A hang is a child that reports nothing for this long: far above the
-// frame limit, for the first frame of a combination (exempt from the
-// limit) may build for a while.
+// A hang is a child that finishes no frame for this long: well above the
+// frame limit, for the first frame of a combination (exempt from the limit)
+// builds lists and buffers.
 double idleLimit(const BenchOptions& options)
 {
-    return options.hangSeconds > 0 ? options.hangSeconds : std::max(60.0, 10.0 * options.maxFrameSeconds);
+    return options.hangSeconds > 0 ? options.hangSeconds : std::max(10.0, 5.0 * options.maxFrameSeconds);
 }
 
 } // namespace
@@ -131,9 +131,11 @@ std::optional<SweepChild> sweepChildFromEnvironment()
     if (const char* from = std::getenv(sweepChildFromVariable))
         child.from = static_cast<std::size_t>(std::strtoul(from, nullptr, 10));
     std::istringstream skips(readWhole(child.resultsPrefix + ".skip"));
-    for (std::string name; std::getline(skips, name);)
-        if (!name.empty())
-            child.skipNames.push_back(name);
+    for (std::string line; std::getline(skips, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab != std::string::npos)
+            child.leftOut.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    }
     if (const char* fault = std::getenv(sweepFaultVariable))
         child.fault = fault;
     return child;
@@ -177,23 +179,25 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
     for (int repeat = 1; repeat <= options.repeats; ++repeat) {
         for (int test : options.tests) {
             // Crashed, hung or too slow before: not drawn again.
-            std::vector<std::string> leftOut;
+            std::vector<std::pair<std::string, std::string>> leftOut;
             for (const CombinationResult& result : report.combinations)
                 if (result.test == test && !result.status.empty())
-                    leftOut.push_back(result.name);
+                    leftOut.emplace_back(result.name, result.status);
             std::size_t from = 0;
             for (int child = 1;; ++child) {
                 const std::string prefix = directory + "/r" + std::to_string(repeat) + "-t" + std::to_string(test)
                                            + "-c" + std::to_string(child);
                 {
                     std::ofstream skip(prefix + ".skip");
-                    for (const std::string& name : leftOut)
-                        skip << name << "\n";
+                    for (const auto& [name, status] : leftOut)
+                        skip << name << "\t" << status << "\n";
                 }
                 std::size_t seen = 0;
                 ChildWatch watch;
                 watch.progressFile = prefix + ".progress";
                 watch.idleSeconds = idleLimit(options);
+                // Building the scene (the dragon's import) comes first.
+                watch.startSeconds = std::max(120.0, watch.idleSeconds);
                 watch.onPoll = [&] {
                     // One progress line per combination the child begins.
                     std::istringstream lines(readWhole(watch.progressFile));
@@ -237,7 +241,7 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                 CombinationResult& result = resultFor(report, test, log.unfinishedName);
                 result.status = ended.timedOut ? "timed out" : describeChildOutcome(ended);
                 ++outcome.failures;
-                leftOut.push_back(log.unfinishedName);
+                leftOut.emplace_back(log.unfinishedName, result.status);
                 from = *log.unfinished + 1;
                 if (from >= log.count)
                     break;

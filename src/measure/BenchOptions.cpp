@@ -160,7 +160,7 @@ const OptionRow optionRows[] = {
      }},
     {"--hang-seconds", nullptr, 1, "S",
      "a sweep's child process that finishes no frame for S seconds is killed and its combination recorded as timed "
-     "out (default: 60 or ten --max-frame-seconds, the larger)",
+     "out (default: 10 or five --max-frame-seconds, the larger)",
      [](BenchOptions& o, const std::vector<std::string>& v) {
          return secondsOption("--hang-seconds", v[0], o.hangSeconds);
      }},

@@ -33,7 +33,7 @@ struct BenchOptions {
     double maxFrameSeconds = 2.0;
     // --hang-seconds S (> 0): a sweep child that finishes no frame for this
     // long is killed and its combination recorded as timed out; 0: the
-    // larger of 60 s and ten frame limits.
+    // larger of 10 s and five frame limits.
     double hangSeconds = 0.0;
     // --lod: also the combinations with LOD (tessellation) on. Off by
     // default: a software driver takes seconds to a minute per such frame.

@@ -110,10 +110,11 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
                 watch->onPoll();
             struct stat progress { };
             const off_t size = stat(watch->progressFile.c_str(), &progress) == 0 ? progress.st_size : 0;
+            const double limit = size == 0 && watch->startSeconds > 0 ? watch->startSeconds : watch->idleSeconds;
             if (size != progressSize) {
                 progressSize = size;
                 lastGrowth = elapsed();
-            } else if (watch->idleSeconds > 0 && elapsed() - lastGrowth > watch->idleSeconds) {
+            } else if (limit > 0 && elapsed() - lastGrowth > limit) {
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
                 outcome.timedOut = true;

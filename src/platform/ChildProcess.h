@@ -23,9 +23,11 @@ struct ChildOutcome {
 // How a caller follows a child that reports its progress in a file.
 struct ChildWatch {
     // The child is killed (timedOut) when this file has not grown for
-    // idleSeconds (> 0).
+    // idleSeconds (> 0), or is still empty after startSeconds (> 0): a
+    // child may take longer to start than between two reports.
     std::string progressFile;
     double idleSeconds = 0.0;
+    double startSeconds = 0.0;
     // Called every few milliseconds while the child runs.
     std::function<void()> onPoll;
 };

@@ -321,21 +321,27 @@ TEST_F(BenchProgram, SweepSurvivesACrashAndAHang)
 // A combination whose frames after the first take longer than the limit is
 // recorded with the frame's time, and the sweep moves on: the cartoon
 // outline through a geometry shader takes seconds per frame on a software
-// driver.
+// driver, under every caching method, so the same settings are not drawn
+// under the later methods.
 TEST_F(BenchProgram, ASlowCombinationIsRecordedAsTooSlow)
 {
     if (driverLevel() != "native")
         GTEST_SKIP() << "runs at the native level";
     const fs::path json = directory / "run.json";
-    const ProgramResult run = bench("--test 2 --filter 'USE_VBOS / TOON / PASS_THRU / LOD off' --size 128x128 "
-                                    "--frames 1 --repeats 1 --max-frame-seconds 0.5 --json '"
+    const ProgramResult run = bench("--test 2 --filter 'TOON / PASS_THRU / LOD off' --size 128x128 "
+                                    "--frames 1 --repeats 2 --max-frame-seconds 0.5 --json '"
                                     + json.string() + "'");
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ("", python("import json, re, sys\n"
                          "d = json.load(open(sys.argv[1]))\n"
-                         "[c] = d['combinations']\n"
-                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d) s', c['status'])\n"
-                         "assert m and float(m.group(1)) >= 0.5, c['status']\n"
-                         "assert c['repeatFrameMilliseconds'] == [], c\n",
+                         "first, *others = d['combinations']\n"
+                         "assert first['name'] == 'USE_NO_CACHING_METHOD_1 / TOON / PASS_THRU / LOD off', first\n"
+                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d) s', first['status'])\n"
+                         "assert m and float(m.group(1)) >= 0.5, first['status']\n"
+                         "assert len(others) == 4, others\n"
+                         "for c in [first] + others:\n"
+                         "    assert c['repeatFrameMilliseconds'] == [], c\n"
+                         "for c in others:\n"
+                         "    assert c['status'] == 'not drawn: too slow under USE_NO_CACHING_METHOD_1', c\n",
                          json));
 }

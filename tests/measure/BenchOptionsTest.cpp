@@ -260,7 +260,7 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--frames N", "(default 3)"},
         {"--duration S", "(default: --frames)"},
         {"--max-frame-seconds S", "(default 2 s)"},
-        {"--hang-seconds S", "(default: 60 or ten"},
+        {"--hang-seconds S", "(default: 10 or five"},
         {"--repeats N", "(default 3)"},
         {"--size WxH", "(default: the program's own window"},
         {"--json FILE", "(default: none)"},
