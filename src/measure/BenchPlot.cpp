@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -217,15 +218,13 @@ std::filesystem::path makeWorkDirectory(std::string& error)
     return pattern;
 }
 
-} // namespace
-
-bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string& error)
+// Writes the data and the script that scriptFor makes for the data and
+// image files in a private directory, runs gnuplot and copies the image to
+// pngFile.
+bool drawWithGnuplot(const std::string& dataText,
+                     const std::function<std::string(const std::string&, const std::string&)>& scriptFor,
+                     const std::string& pngFile, std::string& error)
 {
-    error.clear();
-    if (report.combinations.empty()) {
-        error = "nothing to plot: the report has no combinations";
-        return false;
-    }
     std::filesystem::path work = makeWorkDirectory(error);
     if (work.empty())
         return false;
@@ -233,7 +232,7 @@ bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string
     const std::filesystem::path script = work / "plot.gp";
     const std::filesystem::path image = work / "plot.png";
     bool drawn = false;
-    if (!writeFile(data, plotDataText(report)) || !writeFile(script, plotScriptText(report, data, image))) {
+    if (!writeFile(data, dataText) || !writeFile(script, scriptFor(data.string(), image.string()))) {
         error = "cannot write the plot files in " + work.string();
     } else if (runGnuplot(script, work / "gnuplot.log", error)) {
         std::error_code failure;
@@ -250,4 +249,19 @@ bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
     return drawn;
+}
+
+} // namespace
+
+bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string& error)
+{
+    error.clear();
+    if (report.combinations.empty()) {
+        error = "nothing to plot: the report has no combinations";
+        return false;
+    }
+    return drawWithGnuplot(
+        plotDataText(report),
+        [&](const std::string& data, const std::string& image) { return plotScriptText(report, data, image); }, pngFile,
+        error);
 }
