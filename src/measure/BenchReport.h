@@ -54,8 +54,8 @@ struct CombinationResult {
     double drawCallsPerFrame = 0.0;
     double stateChangesPerFrame = 0.0;
     double bytesUploadedPerFrame = 0.0;
-    // The combination's first frame, not among the measured ones: list
-    // compilation and buffer upload land there.
+    // The combination's first frame: display list compilation and buffer
+    // upload land there.
     double firstFrameMs = 0.0;
     // Frame times at several window sizes, for the fit in figuresOf.
     std::vector<ScalingPoint> scalingPoints;
