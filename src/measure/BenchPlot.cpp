@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -217,15 +219,13 @@ std::filesystem::path makeWorkDirectory(std::string& error)
     return pattern;
 }
 
-} // namespace
-
-bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string& error)
+// Writes the data and the script that scriptFor makes for the data and
+// image files in a private directory, runs gnuplot and copies the image to
+// pngFile.
+bool drawWithGnuplot(const std::string& dataText,
+                     const std::function<std::string(const std::string&, const std::string&)>& scriptFor,
+                     const std::string& pngFile, std::string& error)
 {
-    error.clear();
-    if (report.combinations.empty()) {
-        error = "nothing to plot: the report has no combinations";
-        return false;
-    }
     std::filesystem::path work = makeWorkDirectory(error);
     if (work.empty())
         return false;
@@ -233,7 +233,7 @@ bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string
     const std::filesystem::path script = work / "plot.gp";
     const std::filesystem::path image = work / "plot.png";
     bool drawn = false;
-    if (!writeFile(data, plotDataText(report)) || !writeFile(script, plotScriptText(report, data, image))) {
+    if (!writeFile(data, dataText) || !writeFile(script, scriptFor(data.string(), image.string()))) {
         error = "cannot write the plot files in " + work.string();
     } else if (runGnuplot(script, work / "gnuplot.log", error)) {
         std::error_code failure;
@@ -250,4 +250,211 @@ bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
     return drawn;
+}
+
+} // namespace
+
+bool drawPlot(const BenchReport& report, const std::string& pngFile, std::string& error)
+{
+    error.clear();
+    if (report.combinations.empty()) {
+        error = "nothing to plot: the report has no combinations";
+        return false;
+    }
+    return drawWithGnuplot(
+        plotDataText(report),
+        [&](const std::string& data, const std::string& image) { return plotScriptText(report, data, image); }, pngFile,
+        error);
+}
+
+namespace {
+
+// The combinations with per-pass GPU times, and every pass they name.
+std::vector<const CombinationResult*> passCombinations(const BenchReport& report)
+{
+    std::vector<const CombinationResult*> combinations;
+    for (const CombinationResult& result : report.combinations)
+        if (!result.gpuPassMs.empty())
+            combinations.push_back(&result);
+    return combinations;
+}
+
+std::vector<std::string> passNames(const BenchReport& report)
+{
+    std::vector<std::string> names;
+    for (const CombinationResult& result : report.combinations)
+        for (const auto& pass : result.gpuPassMs)
+            if (std::find(names.begin(), names.end(), pass.first) == names.end())
+                names.push_back(pass.first);
+    return names;
+}
+
+const std::size_t colourCount = sizeof(methodColours) / sizeof(methodColours[0]);
+
+} // namespace
+
+std::string gpuPassDataText(const BenchReport& report)
+{
+    std::vector<std::string> names = passNames(report);
+    std::string text = "# combination, then GPU ms per frame of each pass:";
+    for (const std::string& name : names)
+        text += (&name == names.data() ? " " : ", ") + singleLine(name);
+    text += "\n";
+    for (const CombinationResult* result : passCombinations(report)) {
+        text += dataLabel(*result);
+        for (const std::string& name : names) {
+            double milliseconds = 0.0; // a pass not drawn
+            for (const auto& pass : result->gpuPassMs)
+                if (pass.first == name)
+                    milliseconds += pass.second;
+            text += formatText(" %.6g", milliseconds);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string gpuPassScriptText(const BenchReport& report, const std::string& dataFile, const std::string& pngFile)
+{
+    std::vector<const CombinationResult*> combinations = passCombinations(report);
+    std::vector<std::string> names = passNames(report);
+    std::size_t longestLabel = 0;
+    for (const CombinationResult* result : combinations)
+        longestLabel = std::max(longestLabel, displayWidth(dataLabel(*result)));
+    std::size_t width = std::clamp<std::size_t>(300 + 24 * combinations.size(), 800, 30000);
+    std::size_t height = std::clamp<std::size_t>(500 + 6 * longestLabel, 700, 4000);
+
+    std::string script;
+    script += formatText("set terminal pngcairo noenhanced size %zu,%zu font 'sans,9'\n", width, height);
+    script += "set output " + scriptString(pngFile) + "\n";
+    script += "set title " + scriptString("velmora-bench GPU time per pass: " + report.driver.renderer) + "\n";
+    script += "set ylabel 'GPU time per frame (ms)'\n";
+    script += "set yrange [0:*]\n";
+    script += "set style data histograms\n";
+    script += "set style histogram rowstacked\n";
+    script += "set style fill solid 0.8 border -1\n";
+    script += "set boxwidth 0.8\n";
+    script += "set xtics rotate by 90 right nomirror\n";
+    script += "set grid ytics\n";
+    script += "set key outside right top\n";
+    script += "set datafile commentschars '#'\n";
+    script += "plot";
+    for (std::size_t pass = 0; pass < names.size(); ++pass) {
+        // Column 1 is the label; pass k is column k + 2.
+        script += formatText("%s %s using %zu%s lc rgb '%s' title ", pass == 0 ? "" : ", \\\n   ",
+                             pass == 0 ? scriptString(dataFile).c_str() : "''", pass + 2, pass == 0 ? ":xtic(1)" : "",
+                             methodColours[pass % colourCount])
+                  + scriptString(names[pass]);
+    }
+    return script + "\n";
+}
+
+bool writeGpuPassPlot(const BenchReport& report, const std::string& pngFile, std::string& error)
+{
+    error.clear();
+    if (passCombinations(report).empty()) {
+        error = "nothing to plot: no combination has GPU times per pass";
+        return false;
+    }
+    return drawWithGnuplot(
+        gpuPassDataText(report),
+        [&](const std::string& data, const std::string& image) { return gpuPassScriptText(report, data, image); },
+        pngFile, error);
+}
+
+namespace {
+
+struct FittedCombination {
+    const CombinationResult* result;
+    ScalingFit fit;
+};
+
+std::vector<FittedCombination> fittedCombinations(const BenchReport& report)
+{
+    std::vector<FittedCombination> fitted;
+    for (const CombinationResult& result : report.combinations) {
+        std::optional<ScalingFit> fit = figuresOf(result).scaling;
+        if (fit && fit->fitted)
+            fitted.push_back({&result, *fit});
+    }
+    return fitted;
+}
+
+// Point shapes that tell apart combinations whose colours repeat.
+const int pointTypes[] = {7, 5, 9, 11, 13};
+
+} // namespace
+
+std::string scalingDataText(const BenchReport& report)
+{
+    std::string text = "# per combination: its points, then its fitted line; megapixels and ms\n";
+    bool first = true;
+    for (const FittedCombination& combination : fittedCombinations(report)) {
+        // Two blank lines start a gnuplot index.
+        if (!first)
+            text += "\n\n";
+        first = false;
+        text += "# " + dataLabel(*combination.result) + " points\n";
+        double largest = 0.0;
+        for (const ScalingPoint& point : combination.result->scalingPoints) {
+            text += formatText("%.6g %.6g\n", point.pixels / 1e6, point.milliseconds);
+            largest = std::max(largest, point.pixels / 1e6);
+        }
+        const ScalingFit& fit = combination.fit;
+        text += "\n\n# " + dataLabel(*combination.result) + " line\n";
+        text += formatText("0 %.6g\n%.6g %.6g\n", fit.fixedMilliseconds, largest,
+                           fit.fixedMilliseconds + fit.millisecondsPerMegapixel * largest);
+    }
+    return text;
+}
+
+std::string scalingScriptText(const BenchReport& report, const std::string& dataFile, const std::string& pngFile)
+{
+    std::vector<FittedCombination> fitted = fittedCombinations(report);
+    // The key below the plot: a line per combination.
+    std::size_t height = std::clamp<std::size_t>(700 + 16 * fitted.size(), 800, 4000);
+
+    std::string script;
+    script += formatText("set terminal pngcairo noenhanced size 1200,%zu font 'sans,9'\n", height);
+    script += "set output " + scriptString(pngFile) + "\n";
+    script += "set title "
+              + scriptString("velmora-bench frame time against window pixels, with least-squares lines: "
+                             + report.driver.renderer)
+              + "\n";
+    script += "set xlabel 'window pixels (millions)'\n";
+    script += "set ylabel 'frame time (ms)'\n";
+    script += "set xrange [0:*]\n";
+    script += "set yrange [0:*]\n";
+    script += "set grid\n";
+    script += "set key below\n";
+    script += "set datafile commentschars '#'\n";
+    script += "plot";
+    for (std::size_t k = 0; k < fitted.size(); ++k) {
+        const FittedCombination& combination = fitted[k];
+        const char* colour = methodColours[k % colourCount];
+        int pointType = pointTypes[(k / colourCount) % (sizeof(pointTypes) / sizeof(pointTypes[0]))];
+        std::string title = std::to_string(combination.result->test) + ": " + combination.result->name
+                            + formatText(" (%.2f ms + %.2f ms/Mpixel, ", combination.fit.fixedMilliseconds,
+                                         combination.fit.millisecondsPerMegapixel)
+                            + combination.fit.verdict + ")";
+        // Index 2k holds the points, 2k + 1 the line.
+        script += formatText("%s %s index %zu with points pt %d lc rgb '%s' title ", k == 0 ? "" : ", \\\n   ",
+                             k == 0 ? scriptString(dataFile).c_str() : "''", 2 * k, pointType, colour)
+                  + scriptString(title);
+        script += formatText(", \\\n    '' index %zu with lines lc rgb '%s' notitle", 2 * k + 1, colour);
+    }
+    return script + "\n";
+}
+
+bool writeScalingPlot(const BenchReport& report, const std::string& pngFile, std::string& error)
+{
+    error.clear();
+    if (fittedCombinations(report).empty()) {
+        error = "nothing to plot: no combination has a scaling fit";
+        return false;
+    }
+    return drawWithGnuplot(
+        scalingDataText(report),
+        [&](const std::string& data, const std::string& image) { return scalingScriptText(report, data, image); },
+        pngFile, error);
 }

@@ -24,6 +24,14 @@ CombinationFigures figuresOf(const CombinationResult& result)
         figures.repeatMinFps = *least;
         figures.repeatMaxFps = *most;
     }
+    figures.cpuMsPerFrame = result.cpuUserMsPerFrame + result.cpuSystemMsPerFrame;
+    if (result.wallMsPerFrame > 0.0)
+        figures.cpuShare = figures.cpuMsPerFrame / result.wallMsPerFrame;
+    figures.gpuMsPerFrame = result.gpuMsPerFrame;
+    if (result.gpuMsPerFrame && result.wallMsPerFrame > 0.0)
+        figures.gpuShare = *result.gpuMsPerFrame / result.wallMsPerFrame;
+    if (!result.scalingPoints.empty())
+        figures.scaling = fitFrameTimeToPixels(result.scalingPoints);
     return figures;
 }
 
@@ -70,6 +78,153 @@ std::string rateText(double perSecond)
 
 } // namespace
 
+namespace {
+
+// Bytes with a binary unit.
+std::string bytesText(double bytes)
+{
+    const double kibibyte = 1024.0;
+    if (bytes >= kibibyte * kibibyte * kibibyte)
+        return formatText("%.2f GiB", bytes / (kibibyte * kibibyte * kibibyte));
+    if (bytes >= kibibyte * kibibyte)
+        return formatText("%.2f MiB", bytes / (kibibyte * kibibyte));
+    if (bytes >= kibibyte)
+        return formatText("%.2f KiB", bytes / kibibyte);
+    return formatText("%.0f B", bytes);
+}
+
+// A figure the run did not measure.
+const char* const noFigure = "-";
+
+std::string shareText(const std::optional<double>& share)
+{
+    return share ? formatText("%.0f%%", *share * 100.0) : noFigure;
+}
+
+// Whether a combination has any figure of the "where the time goes" block;
+// older reports have none, and their table stays as it was.
+bool hasTimeFigures(const CombinationResult& result)
+{
+    return result.cpuUserMsPerFrame > 0.0 || result.cpuSystemMsPerFrame > 0.0 || result.wallMsPerFrame > 0.0
+           || result.gpuMsPerFrame || !result.gpuPassMs.empty() || !result.gpuTimeUnavailable.empty()
+           || result.drawCallsPerFrame > 0.0 || result.stateChangesPerFrame > 0.0 || result.bytesUploadedPerFrame > 0.0
+           || result.firstFrameMs > 0.0;
+}
+
+const char* const nameHeading = "combination";
+
+// The widest name and heading: a status line pads its name to it, and the
+// heading cell too, so that the status starts where the figures do even
+// when its name is the longest.
+std::size_t nameColumnWidth(const BenchReport& report)
+{
+    std::size_t width = displayWidth(nameHeading);
+    for (const CombinationResult& result : report.combinations)
+        width = std::max(width, displayWidth(singleLine(result.name)));
+    return width;
+}
+
+std::string padded(const std::string& text, std::size_t width)
+{
+    std::size_t shown = displayWidth(text);
+    return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+// A combination that was not measured normally: its status in place of the
+// figures.
+std::string statusLine(const CombinationResult& result, std::size_t nameWidth)
+{
+    return padded(singleLine(result.name), nameWidth) + "  " + singleLine(result.status);
+}
+
+std::string shaderBuildsText(const BenchReport& report)
+{
+    TextTable table({false, false, false, false, true, false, true});
+    for (const ProgramBuildTime& build : report.shaderBuilds)
+        table.addRow({&build == report.shaderBuilds.data() ? "shaders: " : "", "test " + std::to_string(build.test),
+                      singleLine(build.program), "compile", formatText("%.2f ms", build.compileMs), "link",
+                      formatText("%.2f ms", build.linkMs)});
+    return table.text();
+}
+
+std::string gpuText(const CombinationResult& result)
+{
+    if (result.gpuMsPerFrame)
+        return formatText("%.2f", *result.gpuMsPerFrame);
+    return result.gpuTimeUnavailable.empty() ? noFigure : singleLine(result.gpuTimeUnavailable);
+}
+
+std::string timeTableText(const BenchReport& report, std::size_t nameWidth)
+{
+    if (std::none_of(report.combinations.begin(), report.combinations.end(), hasTimeFigures))
+        return "";
+    TextTable table({false, true, true, true, true, true, true, true});
+    for (int test : testsInOrder(report)) {
+        table.addLine("");
+        table.addLine("Test " + std::to_string(test) + ": where the time goes");
+        table.addRow({padded(nameHeading, nameWidth), "1% low FPS", "0.1% low FPS", "CPU ms", "CPU share", "GPU ms",
+                      "draw calls", "first frame ms"});
+        for (const CombinationResult& result : report.combinations) {
+            if (result.test != test)
+                continue;
+            if (!result.status.empty()) {
+                table.addLine(statusLine(result, nameWidth));
+                continue;
+            }
+            CombinationFigures figures = figuresOf(result);
+            bool cpuMeasured = result.wallMsPerFrame > 0.0 || figures.cpuMsPerFrame > 0.0;
+            table.addRow({singleLine(result.name), formatText("%.1f", figures.all.low1Fps),
+                          formatText("%.1f", figures.all.low01Fps),
+                          cpuMeasured ? formatText("%.2f", figures.cpuMsPerFrame) : noFigure,
+                          shareText(figures.cpuShare), gpuText(result),
+                          result.drawCallsPerFrame > 0.0 ? formatText("%.0f", result.drawCallsPerFrame) : noFigure,
+                          result.firstFrameMs > 0.0 ? formatText("%.1f", result.firstFrameMs) : noFigure});
+            if (result.stateChangesPerFrame > 0.0 || result.bytesUploadedPerFrame > 0.0)
+                table.addLine(formatText("    per frame: %.0f state changes, ", result.stateChangesPerFrame)
+                              + bytesText(result.bytesUploadedPerFrame) + " uploaded");
+            if (!result.gpuPassMs.empty()) {
+                std::string passes;
+                for (const auto& [pass, milliseconds] : result.gpuPassMs)
+                    passes += (passes.empty() ? "" : ", ") + singleLine(pass) + formatText(" %.2f", milliseconds);
+                table.addLine("    GPU passes: " + passes + " ms");
+            }
+        }
+    }
+    return table.text();
+}
+
+std::string scalingTableText(const BenchReport& report, std::size_t nameWidth)
+{
+    TextTable table({false, true, true, true, true, true, false});
+    for (int test : testsInOrder(report)) {
+        bool headed = false;
+        for (const CombinationResult& result : report.combinations) {
+            if (result.test != test || result.scalingPoints.empty())
+                continue;
+            if (!headed) {
+                table.addLine("");
+                table.addLine("Test " + std::to_string(test)
+                              + ": frame time against window pixels, fill share at the largest size");
+                table.addRow({padded(nameHeading, nameWidth), "points", "fixed ms", "ms/Mpixel", "R\u00b2",
+                              "fill share", "verdict"});
+                headed = true;
+            }
+            ScalingFit fit = *figuresOf(result).scaling;
+            std::string points = std::to_string(result.scalingPoints.size());
+            if (!fit.fitted) {
+                table.addRow({singleLine(result.name), points, "", "", "", "", singleLine(fit.error)});
+                continue;
+            }
+            table.addRow({singleLine(result.name), points, formatText("%.2f", fit.fixedMilliseconds),
+                          formatText("%.2f", fit.millisecondsPerMegapixel), formatText("%.3f", fit.rSquared),
+                          formatText("%.0f%%", fit.fillShare * 100.0), fit.verdict});
+        }
+    }
+    return table.text();
+}
+
+} // namespace
+
 std::string reportTableText(const BenchReport& report)
 {
     std::string text = std::string(programName) + " " + report.programVersion + "\n";
@@ -82,38 +237,64 @@ std::string reportTableText(const BenchReport& report)
     text += formatText("window:    %dx%d, vsync %s\n", report.width, report.height, vsyncText(report.vsyncOff));
     text += formatText("frames:    %d warmup and %d measured per combination, %d repeats\n", report.warmupFrames,
                        report.measuredFrames, report.repeats);
+    text += shaderBuildsText(report);
 
+    std::size_t nameWidth = nameColumnWidth(report);
     TextTable table({false, true, true, true, true, true, true, true, true});
     for (int test : testsInOrder(report)) {
         table.addLine("");
         table.addLine("Test " + std::to_string(test));
-        table.addRow({"combination", "median FPS", "p50 ms", "p95 ms", "p99 ms", "max ms", "triangles/s", "repeat FPS",
-                      "errors"});
+        table.addRow({padded(nameHeading, nameWidth), "median FPS", "p50 ms", "p95 ms", "p99 ms", "max ms",
+                      "triangles/s", "repeat FPS", "errors"});
         for (const CombinationResult& result : report.combinations) {
             if (result.test != test)
                 continue;
-            CombinationFigures figures = figuresOf(result);
-            table.addRow({singleLine(result.name), formatText("%.1f", figures.all.medianFps),
-                          formatText("%.2f", figures.all.p50), formatText("%.2f", figures.all.p95),
-                          formatText("%.2f", figures.all.p99), formatText("%.2f", figures.all.max),
-                          rateText(figures.trianglesPerSecond), spreadText(figures),
-                          std::to_string(static_cast<long long>(result.glErrors) + result.debugMessages)});
-            if (!result.status.empty())
-                table.addLine("    " + singleLine(result.status));
+            if (!result.status.empty()) {
+                table.addLine(statusLine(result, nameWidth));
+            } else {
+                CombinationFigures figures = figuresOf(result);
+                table.addRow({singleLine(result.name), formatText("%.1f", figures.all.medianFps),
+                              formatText("%.2f", figures.all.p50), formatText("%.2f", figures.all.p95),
+                              formatText("%.2f", figures.all.p99), formatText("%.2f", figures.all.max),
+                              rateText(figures.trianglesPerSecond), spreadText(figures),
+                              std::to_string(static_cast<long long>(result.glErrors) + result.debugMessages)});
+            }
             if (result.glErrors + result.debugMessages > 0)
                 table.addLine("    first error: " + singleLine(result.firstError));
         }
     }
-    return text + table.text();
+    return text + table.text() + timeTableText(report, nameWidth) + scalingTableText(report, nameWidth);
 }
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A figure that may be missing: null then.
+Json optionalJson(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
 Json combinationJson(const CombinationResult& result)
 {
     CombinationFigures figures = figuresOf(result);
+    Json passes = Json::array();
+    for (const auto& [pass, milliseconds] : result.gpuPassMs)
+        passes.push_back(Json{{"pass", pass}, {"milliseconds", milliseconds}});
+    Json points = Json::array();
+    for (const ScalingPoint& point : result.scalingPoints)
+        points.push_back(Json{{"pixels", point.pixels}, {"milliseconds", point.milliseconds}});
+    Json fit = nullptr;
+    if (figures.scaling) {
+        const ScalingFit& scaling = *figures.scaling;
+        fit = scaling.fitted ? Json{{"fixedMilliseconds", scaling.fixedMilliseconds},
+                                    {"millisecondsPerMegapixel", scaling.millisecondsPerMegapixel},
+                                    {"rSquared", scaling.rSquared},
+                                    {"fillShare", scaling.fillShare},
+                                    {"verdict", scaling.verdict}}
+                             : Json{{"error", scaling.error}};
+    }
     return Json{
         {"test", result.test},
         {"name", result.name},
@@ -138,6 +319,25 @@ Json combinationJson(const CombinationResult& result)
         {"repeatMedianFps", figures.repeatMedianFps},
         {"repeatMinFps", figures.repeatMinFps},
         {"repeatMaxFps", figures.repeatMaxFps},
+        // Absent from older reports.
+        {"cpuUserMsPerFrame", result.cpuUserMsPerFrame},
+        {"cpuSystemMsPerFrame", result.cpuSystemMsPerFrame},
+        {"wallMsPerFrame", result.wallMsPerFrame},
+        {"gpuMsPerFrame", optionalJson(result.gpuMsPerFrame)},
+        {"gpuPassMs", passes},
+        {"gpuTimeUnavailable", result.gpuTimeUnavailable},
+        {"drawCallsPerFrame", result.drawCallsPerFrame},
+        {"stateChangesPerFrame", result.stateChangesPerFrame},
+        {"bytesUploadedPerFrame", result.bytesUploadedPerFrame},
+        {"firstFrameMs", result.firstFrameMs},
+        {"scalingPoints", points},
+        {"p999", figures.all.p999},
+        {"low1Fps", figures.all.low1Fps},
+        {"low01Fps", figures.all.low01Fps},
+        {"cpuMsPerFrame", figures.cpuMsPerFrame},
+        {"cpuShare", optionalJson(figures.cpuShare)},
+        {"gpuShare", optionalJson(figures.gpuShare)},
+        {"scalingFit", fit},
     };
 }
 
@@ -161,6 +361,17 @@ std::string reportJsonText(const BenchReport& report)
         {"frames", {{"warmup", report.warmupFrames}, {"measured", report.measuredFrames}, {"repeats", report.repeats}}},
         {"combinations", combinations},
     };
+    // Only when there are any, so that a report without them keeps the
+    // top-level keys it always had.
+    if (!report.shaderBuilds.empty()) {
+        Json builds = Json::array();
+        for (const ProgramBuildTime& build : report.shaderBuilds)
+            builds.push_back(Json{{"test", build.test},
+                                  {"program", build.program},
+                                  {"compileMs", build.compileMs},
+                                  {"linkMs", build.linkMs}});
+        document["shaderBuilds"] = builds;
+    }
     // Driver strings are not guaranteed UTF-8; a stray byte becomes U+FFFD
     // instead of an exception.
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
@@ -217,7 +428,54 @@ const char* const csvColumns[] = {
     "gl_errors",
     "debug_messages",
     "first_error",
+    // Later columns go at the end, so that older readers find theirs where
+    // they were.
+    "status",
+    "p999_ms",
+    "low_1pct_fps",
+    "low_0_1pct_fps",
+    "cpu_user_ms_per_frame",
+    "cpu_system_ms_per_frame",
+    "wall_ms_per_frame",
+    "cpu_share",
+    "gpu_ms_per_frame",
+    "gpu_share",
+    "gpu_time_unavailable",
+    "gpu_pass_ms",
+    "draw_calls_per_frame",
+    "state_changes_per_frame",
+    "bytes_uploaded_per_frame",
+    "first_frame_ms",
+    "scaling_points",
+    "scaling_fixed_ms",
+    "scaling_ms_per_megapixel",
+    "scaling_r_squared",
+    "scaling_fill_share",
+    "scaling_verdict",
 };
+
+// Empty for a figure that was not measured.
+std::string optionalField(const char* format, const std::optional<double>& value)
+{
+    return value ? formatText(format, *value) : "";
+}
+
+// Pairs in one field, "name=value;name=value", in their order.
+std::string gpuPassField(const CombinationResult& result)
+{
+    std::string text;
+    for (const auto& [pass, milliseconds] : result.gpuPassMs)
+        text += (text.empty() ? "" : ";") + pass + formatText("=%.4f", milliseconds);
+    return text;
+}
+
+std::string scalingPointsField(const CombinationResult& result)
+{
+    std::string text;
+    for (const ScalingPoint& point : result.scalingPoints)
+        text += (text.empty() ? "" : ";") + formatText("%.15g=%.4f", point.pixels, point.milliseconds);
+    return text;
+}
 
 } // namespace
 
@@ -229,6 +487,12 @@ std::string reportCsvText(const BenchReport& report)
     text += "\n";
     for (const CombinationResult& result : report.combinations) {
         CombinationFigures figures = figuresOf(result);
+        std::optional<ScalingFit> fit;
+        if (figures.scaling && figures.scaling->fitted)
+            fit = figures.scaling;
+        auto fitted = [&](const char* format, double ScalingFit::*figure) {
+            return fit ? formatText(format, (*fit).*figure) : "";
+        };
         // Frame times to a tenth of a microsecond, rates to a thousandth,
         // counts whole.
         const std::string fields[] = {
@@ -265,6 +529,28 @@ std::string reportCsvText(const BenchReport& report)
             std::to_string(result.glErrors),
             std::to_string(result.debugMessages),
             result.firstError,
+            result.status,
+            formatText("%.4f", figures.all.p999),
+            formatText("%.3f", figures.all.low1Fps),
+            formatText("%.3f", figures.all.low01Fps),
+            formatText("%.4f", result.cpuUserMsPerFrame),
+            formatText("%.4f", result.cpuSystemMsPerFrame),
+            formatText("%.4f", result.wallMsPerFrame),
+            optionalField("%.4f", figures.cpuShare),
+            optionalField("%.4f", figures.gpuMsPerFrame),
+            optionalField("%.4f", figures.gpuShare),
+            result.gpuTimeUnavailable,
+            gpuPassField(result),
+            formatText("%.15g", result.drawCallsPerFrame),
+            formatText("%.15g", result.stateChangesPerFrame),
+            formatText("%.15g", result.bytesUploadedPerFrame),
+            formatText("%.4f", result.firstFrameMs),
+            scalingPointsField(result),
+            fitted("%.4f", &ScalingFit::fixedMilliseconds),
+            fitted("%.4f", &ScalingFit::millisecondsPerMegapixel),
+            fitted("%.4f", &ScalingFit::rSquared),
+            fitted("%.4f", &ScalingFit::fillShare),
+            fit ? fit->verdict : "",
         };
         static_assert(sizeof(fields) / sizeof(fields[0]) == sizeof(csvColumns) / sizeof(csvColumns[0]),
                       "one field per column");
@@ -329,6 +615,31 @@ public:
             target = value->get<double>();
     }
 
+    // A duration or a count: a number of 0 or more.
+    void amount(const char* key, double& target)
+    {
+        double value = 0.0;
+        number(key, value);
+        if (error_.empty() && value < 0.0)
+            error_ = "'" + path(key) + "' should be 0 or more";
+        else if (error_.empty())
+            target = value;
+    }
+
+    // A figure that may be null (not measured).
+    void amountOrNull(const char* key, std::optional<double>& target)
+    {
+        auto found = object_.find(key);
+        if (error_.empty() && found != object_.end() && found->is_null()) {
+            target.reset();
+            return;
+        }
+        double value = 0.0;
+        amount(key, value);
+        if (error_.empty())
+            target = value;
+    }
+
     void whole(const char* key, int& target)
     {
         std::uint64_t value = 0;
@@ -345,6 +656,10 @@ public:
     const ReadJson* array(const char* key) { return field(key, &ReadJson::is_array, "an array"); }
 
     std::string path(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+
+    // Whether an optional field is there: the fields added later are
+    // missing from older reports.
+    bool has(const char* key) const { return error_.empty() && object_.contains(key); }
 
 private:
     bool nonNegative(const char* key, std::uint64_t& target, std::uint64_t largest)
@@ -365,6 +680,63 @@ private:
     std::string& error_;
 };
 
+// An array of objects, each read by readItem with a FieldReader at its own
+// path, like "combinations[0].gpuPassMs[1]".
+template <typename ReadItem>
+void readObjects(FieldReader& fields, const char* key, std::string& error, ReadItem readItem)
+{
+    const ReadJson* items = fields.array(key);
+    if (!items)
+        return;
+    for (std::size_t i = 0; i < items->size() && error.empty(); ++i) {
+        std::string itemPath = fields.path(key) + "[" + std::to_string(i) + "]";
+        if (!(*items)[i].is_object()) {
+            error = "'" + itemPath + "' should be an object";
+            return;
+        }
+        FieldReader item((*items)[i], itemPath, error);
+        readItem(item);
+    }
+}
+
+void readMeasurements(FieldReader& fields, CombinationResult& result, std::string& error)
+{
+    if (fields.has("status"))
+        fields.text("status", result.status);
+    if (fields.has("cpuUserMsPerFrame"))
+        fields.amount("cpuUserMsPerFrame", result.cpuUserMsPerFrame);
+    if (fields.has("cpuSystemMsPerFrame"))
+        fields.amount("cpuSystemMsPerFrame", result.cpuSystemMsPerFrame);
+    if (fields.has("wallMsPerFrame"))
+        fields.amount("wallMsPerFrame", result.wallMsPerFrame);
+    if (fields.has("gpuMsPerFrame"))
+        fields.amountOrNull("gpuMsPerFrame", result.gpuMsPerFrame);
+    if (fields.has("gpuPassMs"))
+        readObjects(fields, "gpuPassMs", error, [&](FieldReader& item) {
+            std::pair<std::string, double> pass;
+            item.text("pass", pass.first);
+            item.amount("milliseconds", pass.second);
+            result.gpuPassMs.push_back(std::move(pass));
+        });
+    if (fields.has("gpuTimeUnavailable"))
+        fields.text("gpuTimeUnavailable", result.gpuTimeUnavailable);
+    if (fields.has("drawCallsPerFrame"))
+        fields.amount("drawCallsPerFrame", result.drawCallsPerFrame);
+    if (fields.has("stateChangesPerFrame"))
+        fields.amount("stateChangesPerFrame", result.stateChangesPerFrame);
+    if (fields.has("bytesUploadedPerFrame"))
+        fields.amount("bytesUploadedPerFrame", result.bytesUploadedPerFrame);
+    if (fields.has("firstFrameMs"))
+        fields.amount("firstFrameMs", result.firstFrameMs);
+    if (fields.has("scalingPoints"))
+        readObjects(fields, "scalingPoints", error, [&](FieldReader& item) {
+            ScalingPoint point;
+            item.amount("pixels", point.pixels);
+            item.amount("milliseconds", point.milliseconds);
+            result.scalingPoints.push_back(point);
+        });
+}
+
 void readCombination(const ReadJson& item, const std::string& path, CombinationResult& result, std::string& error)
 {
     if (!item.is_object()) {
@@ -383,9 +755,6 @@ void readCombination(const ReadJson& item, const std::string& path, CombinationR
     fields.whole("glErrors", result.glErrors);
     fields.whole("debugMessages", result.debugMessages);
     fields.text("firstError", result.firstError);
-    // Reports written before a status existed have none: measured.
-    if (item.contains("status") && item["status"].is_string())
-        result.status = item["status"].get<std::string>();
     const ReadJson* repeats = fields.array("repeatFrameMilliseconds");
     if (!repeats)
         return;
@@ -407,6 +776,7 @@ void readCombination(const ReadJson& item, const std::string& path, CombinationR
         }
         result.repeatFrameMilliseconds.push_back(std::move(times));
     }
+    readMeasurements(fields, result, error);
 }
 
 void readReport(const ReadJson& document, BenchReport& report, std::string& error)
@@ -460,6 +830,15 @@ void readReport(const ReadJson& document, BenchReport& report, std::string& erro
         readCombination((*combinations)[i], "combinations[" + std::to_string(i) + "]", result, error);
         report.combinations.push_back(std::move(result));
     }
+    if (top.has("shaderBuilds"))
+        readObjects(top, "shaderBuilds", error, [&](FieldReader& item) {
+            ProgramBuildTime build;
+            item.whole("test", build.test);
+            item.text("program", build.program);
+            item.amount("compileMs", build.compileMs);
+            item.amount("linkMs", build.linkMs);
+            report.shaderBuilds.push_back(std::move(build));
+        });
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 // output, JSON and CSV. A JSON report reads back for --compare.
 
 #include "measure/FrameStatistics.h"
+#include "measure/ScalingFit.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CombinationResult {
@@ -29,9 +31,34 @@ struct CombinationResult {
     int glErrors = 0;
     int debugMessages = 0;
     std::string firstError; // the first error or message text, if any
-    // Empty when measured; otherwise why not, like "too slow: one frame
-    // took 4.2 s", "crashed: SIGSEGV" or "timed out".
+
+    // Everything below is absent from older reports and reads as its default.
+
+    // Empty when measured normally; otherwise why not, e.g. "too slow: one
+    // frame took 4.2 s", "crashed: SIGSEGV", "timed out" or "exited with
+    // status 3". Such a combination may have no frame times.
     std::string status;
+    // Process CPU time per measured frame, and the mean wall time of the
+    // same frames: their ratio says whether the CPU waited.
+    double cpuUserMsPerFrame = 0.0;
+    double cpuSystemMsPerFrame = 0.0;
+    double wallMsPerFrame = 0.0;
+    // GPU time per frame from timer queries, and per pass in drawing order
+    // ("environment", "scene", "outline", "motion blur", "overlay"; a pass
+    // not drawn is absent). Without a figure, gpuTimeUnavailable says why,
+    // e.g. "no timer queries".
+    std::optional<double> gpuMsPerFrame;
+    std::vector<std::pair<std::string, double>> gpuPassMs;
+    std::string gpuTimeUnavailable;
+    // Work handed to the driver per measured frame.
+    double drawCallsPerFrame = 0.0;
+    double stateChangesPerFrame = 0.0;
+    double bytesUploadedPerFrame = 0.0;
+    // The combination's first frame: display list compilation and buffer
+    // upload land there.
+    double firstFrameMs = 0.0;
+    // Frame times at several window sizes, for the fit in figuresOf.
+    std::vector<ScalingPoint> scalingPoints;
 };
 
 // The figures derived from one combination's samples.
@@ -42,6 +69,16 @@ struct CombinationFigures {
     std::vector<double> repeatMedianFps;
     double repeatMinFps = 0.0;
     double repeatMaxFps = 0.0;
+    // User plus system CPU time per frame, and its share of the wall time:
+    // past 1 when driver threads work in parallel (llvmpipe). No share
+    // without a wall time.
+    double cpuMsPerFrame = 0.0;
+    std::optional<double> cpuShare;
+    // GPU time per frame and its share of the wall time, when both are known.
+    std::optional<double> gpuMsPerFrame;
+    std::optional<double> gpuShare;
+    // Only for a combination with scaling points (fitted or refused).
+    std::optional<ScalingFit> scaling;
 };
 
 CombinationFigures figuresOf(const CombinationResult& result);
@@ -58,6 +95,14 @@ struct MachineDescription {
     std::uint64_t memoryBytes = 0;
 };
 
+// How long the driver took to build one shader program of a test.
+struct ProgramBuildTime {
+    int test = 1;
+    std::string program;
+    double compileMs = 0.0;
+    double linkMs = 0.0;
+};
+
 struct BenchReport {
     std::string programVersion;
     DriverDescription driver;
@@ -69,11 +114,15 @@ struct BenchReport {
     int measuredFrames = 0;
     int repeats = 0;
     std::vector<CombinationResult> combinations;
+    std::vector<ProgramBuildTime> shaderBuilds; // in build order
 };
 
-// The table: a heading block (driver, machine, window, vsync, frames) then a
-// row per combination with median FPS, p50/p95/p99/max ms, triangles per
-// second, the repeat spread and the errors.
+// The table: a heading block (driver, machine, window, vsync, frames, shader
+// builds) then a row per combination with median FPS, p50/p95/p99/max ms,
+// triangles per second, the repeat spread and the errors, or its status in
+// their place. When some combination has them, a second block says where
+// the time goes (lows, CPU, GPU, draw calls, first frame) and a third gives
+// the fit of frame time to window pixels.
 std::string reportTableText(const BenchReport& report);
 
 // Every figure, raw samples included, with the run's description.

@@ -21,6 +21,15 @@ double percentile(std::vector<double> samples, double p)
     return samples[below] + weight * (samples[above] - samples[below]);
 }
 
+namespace {
+
+double framesPerSecond(double milliseconds)
+{
+    return milliseconds > 0.0 ? 1000.0 / milliseconds : 0.0;
+}
+
+} // namespace
+
 FrameTimeSummary summarizeFrameTimes(const std::vector<double>& milliseconds)
 {
     FrameTimeSummary summary;
@@ -31,7 +40,10 @@ FrameTimeSummary summarizeFrameTimes(const std::vector<double>& milliseconds)
     summary.p50 = percentile(milliseconds, 50);
     summary.p95 = percentile(milliseconds, 95);
     summary.p99 = percentile(milliseconds, 99);
+    summary.p999 = percentile(milliseconds, 99.9);
     summary.max = percentile(milliseconds, 100);
-    summary.medianFps = summary.p50 > 0.0 ? 1000.0 / summary.p50 : 0.0;
+    summary.medianFps = framesPerSecond(summary.p50);
+    summary.low1Fps = framesPerSecond(summary.p99);
+    summary.low01Fps = framesPerSecond(summary.p999);
     return summary;
 }

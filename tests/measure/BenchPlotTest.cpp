@@ -98,3 +98,155 @@ TEST(BenchPlot, FailuresComeBackAsOneLine)
     EXPECT_FALSE(drawn);
     EXPECT_EQ("gnuplot is not installed (Debian package gnuplot-nox)", error);
 }
+
+namespace {
+
+// The timed sample plus a combination whose passes differ (no environment
+// or overlay, a motion blur) and whose sizes lie on a noisy line: x 1 2 3 4
+// megapixels, y 3 6 7 10 ms; Sxx = 5, Sxy = 11, so 2.2 ms per megapixel and
+// 6.5 - 2.2 * 2.5 = 1 ms fixed, 1 + 2.2 * 4 = 9.8 ms at the largest size.
+BenchReport timedPlotReport()
+{
+    BenchReport report = timedSampleReport();
+    CombinationResult blurred;
+    blurred.test = 2;
+    blurred.name = "VBOs / Toon";
+    blurred.cachingMethod = "VBOs";
+    blurred.repeatFrameMilliseconds = {{4}};
+    blurred.gpuMsPerFrame = 3.25;
+    blurred.gpuPassMs = {{"scene", 2}, {"motion blur", 1.25}};
+    blurred.scalingPoints = {{1e6, 3}, {2e6, 6}, {3e6, 7}, {4e6, 10}};
+    report.combinations.push_back(blurred);
+    return report;
+}
+
+// Runs one of the writers into a fresh file; returns its bytes.
+std::string drawn(bool (*write)(const BenchReport&, const std::string&, std::string&), const std::string& name)
+{
+    std::string file = temporaryFile(name);
+    std::filesystem::remove(file);
+    std::string error = "stale";
+    EXPECT_TRUE(write(timedPlotReport(), file, error)) << error;
+    EXPECT_EQ("", error);
+    std::string png = readFile(file);
+    std::filesystem::remove(file);
+    return png;
+}
+
+} // namespace
+
+TEST(BenchPlot, GpuPassDataHasARowPerTimedCombinationAndAColumnPerPass)
+{
+    // The combinations without per-pass times (no timer queries, crashed)
+    // have no row; a pass a combination did not draw is 0.
+    EXPECT_EQ("# combination, then GPU ms per frame of each pass: environment, scene, overlay, motion blur\n"
+              "\"1: Immediate mode / fixed\" 1.5 4 0.5 0\n"
+              "\"2: VBOs / Toon\" 0 2 0 1.25\n",
+              gpuPassDataText(timedPlotReport()));
+}
+
+TEST(BenchPlot, GpuPassScriptStacksOneColourPerPass)
+{
+    std::string script = gpuPassScriptText(timedPlotReport(), "passes.dat", "passes.png");
+    for (const char* line : {
+             "set output 'passes.png'\n",
+             "set title 'velmora-bench GPU time per pass: llvmpipe (LLVM 15.0.6, 256 bits)'\n",
+             "set style histogram rowstacked\n",
+             "plot 'passes.dat' using 2:xtic(1) lc rgb '#1f77b4' title 'environment', \\\n"
+             "    '' using 3 lc rgb '#ff7f0e' title 'scene', \\\n"
+             "    '' using 4 lc rgb '#2ca02c' title 'overlay', \\\n"
+             "    '' using 5 lc rgb '#d62728' title 'motion blur'\n",
+         })
+        EXPECT_NE(std::string::npos, script.find(line)) << line << "in\n" << script;
+}
+
+TEST(BenchPlot, ScalingDataHasThePointsAndTheFittedLineOfEachFit)
+{
+    // Test 1's sizes lie on 2 + 5 ms per megapixel: 2 + 5 * 2.0736 = 12.368
+    // at the largest. The one-size combination has no fit and no block.
+    EXPECT_EQ("# per combination: its points, then its fitted line; megapixels and ms\n"
+              "# \"1: Immediate mode / fixed\" points\n"
+              "0.3072 3.536\n"
+              "0.9216 6.608\n"
+              "2.0736 12.368\n"
+              "\n\n"
+              "# \"1: Immediate mode / fixed\" line\n"
+              "0 2\n"
+              "2.0736 12.368\n"
+              "\n\n"
+              "# \"2: VBOs / Toon\" points\n"
+              "1 3\n"
+              "2 6\n"
+              "3 7\n"
+              "4 10\n"
+              "\n\n"
+              "# \"2: VBOs / Toon\" line\n"
+              "0 1\n"
+              "4 9.8\n",
+              scalingDataText(timedPlotReport()));
+}
+
+TEST(BenchPlot, ScalingScriptDrawsPointsAndLineInOneColour)
+{
+    std::string script = scalingScriptText(timedPlotReport(), "fit.dat", "fit.png");
+    for (const char* line : {
+             "set output 'fit.png'\n",
+             "set xlabel 'window pixels (millions)'\n",
+             "plot 'fit.dat' index 0 with points pt 7 lc rgb '#1f77b4' title '1: Immediate mode / fixed (2.00 ms + "
+             "5.00 ms/Mpixel, fill-bound)', \\\n"
+             "    '' index 1 with lines lc rgb '#1f77b4' notitle, \\\n"
+             "    '' index 2 with points pt 7 lc rgb '#ff7f0e' title '2: VBOs / Toon (1.00 ms + 2.20 ms/Mpixel, "
+             "fill-bound)', \\\n"
+             "    '' index 3 with lines lc rgb '#ff7f0e' notitle\n",
+         })
+        EXPECT_NE(std::string::npos, script.find(line)) << line << "in\n" << script;
+}
+
+TEST(BenchPlot, GnuplotDrawsTheGpuPassAndScalingPngs)
+{
+    struct Case {
+        const char* name;
+        bool (*write)(const BenchReport&, const std::string&, std::string&);
+        std::string width; // IHDR, big-endian
+    };
+    const Case cases[] = {
+        {"GPU passes", writeGpuPassPlot, std::string("\0\0\x03\x20", 4)}, // 300 + 24 * 2 held at 800
+        {"scaling", writeScalingPlot, std::string("\0\0\x04\xb0", 4)}, // 1200
+    };
+    for (const Case& c : cases) {
+        std::string png = drawn(c.write, std::string("it's ") + c.name + ".png");
+        ASSERT_GT(png.size(), 24u) << c.name;
+        EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8)) << c.name;
+        EXPECT_EQ(c.width, png.substr(16, 4)) << c.name;
+    }
+}
+
+TEST(BenchPlot, NothingToPlotIsRefusedInOneLine)
+{
+    // The plain sample has neither per-pass times nor window sizes; the
+    // timed one's only sizes are for a fit that was refused once the first
+    // combination loses its own.
+    BenchReport refusedFit = timedSampleReport();
+    refusedFit.combinations[0].scalingPoints.clear();
+    struct Case {
+        const char* name;
+        bool (*write)(const BenchReport&, const std::string&, std::string&);
+        BenchReport report;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no passes", writeGpuPassPlot, sampleReport(), "nothing to plot: no combination has GPU times per pass"},
+        {"no combinations for passes", writeGpuPassPlot, BenchReport(),
+         "nothing to plot: no combination has GPU times per pass"},
+        {"no sizes", writeScalingPlot, sampleReport(), "nothing to plot: no combination has a scaling fit"},
+        {"only a refused fit", writeScalingPlot, refusedFit, "nothing to plot: no combination has a scaling fit"},
+    };
+    for (const Case& c : cases) {
+        std::string file = temporaryFile("refused.png");
+        std::filesystem::remove(file);
+        std::string error;
+        EXPECT_FALSE(c.write(c.report, file, error)) << c.name;
+        EXPECT_EQ(c.error, error) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
+    }
+}

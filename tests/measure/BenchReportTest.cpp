@@ -254,17 +254,326 @@ print('|'.join(rows[0]))
 for row in rows[1:]:
     print('|'.join(repr(field) if i in (14, 32) else field for i, field in enumerate(row)))
 )";
+    // The first 33 columns as they always were; the later ones appended,
+    // empty or 0 for a report without those figures. p99.9 and the lows as
+    // in timedSampleReport.
     const char* expected
-        = "3 [33]\n"
+        = "3 [55]\n"
           "program_version|vendor|renderer|gl_version|glsl_version|processors|memory_bytes|width|height|vsync|warmup|"
           "frames|repeats|test|name|caching_method|lighting_model|geometry_shader|lod|effect|triangles_per_frame|"
           "median_fps|p5_ms|p50_ms|p95_ms|p99_ms|max_ms|triangles_per_second|repeat_min_fps|repeat_max_fps|gl_errors|"
-          "debug_messages|first_error\n"
+          "debug_messages|first_error|"
+          "status|p999_ms|low_1pct_fps|low_0_1pct_fps|cpu_user_ms_per_frame|cpu_system_ms_per_frame|wall_ms_per_frame|"
+          "cpu_share|gpu_ms_per_frame|gpu_share|gpu_time_unavailable|gpu_pass_ms|draw_calls_per_frame|"
+          "state_changes_per_frame|bytes_uploaded_per_frame|first_frame_ms|scaling_points|scaling_fixed_ms|"
+          "scaling_ms_per_megapixel|scaling_r_squared|scaling_fill_share|scaling_verdict\n"
           "7.0.0.0|Mesa|llvmpipe (LLVM 15.0.6, 256 bits)|4.5 (Compatibility Profile) Mesa 22.3.6|4.50|2|3145733|640|"
           "480|off|2|3|2|1|'Immediate mode / fixed'|Immediate mode|fixed|none|off||1000|33.333|12.0000|30.0000|"
-          "48.0000|49.6000|50.0000|33333|22.222|50.000|0|0|''\n"
+          "48.0000|49.6000|50.0000|33333|22.222|50.000|0|0|''"
+          "||49.9600|20.161|20.016|0.0000|0.0000|0.0000||||||0|0|0|0.0000||||||\n"
           "7.0.0.0|Mesa|llvmpipe (LLVM 15.0.6, 256 bits)|4.5 (Compatibility Profile) Mesa 22.3.6|4.50|2|3145733|640|"
           "480|off|2|3|2|2|'Fancy \"quoted\", name / Phong / fog'|VBOs|Phong|normals|on|fog|2000000|200.000|4.1000|"
-          "5.0000|5.9000|5.9800|6.0000|400000000|166.667|222.222|1|2|'GL_INVALID_ENUM\\nsecond line'\n";
+          "5.0000|5.9000|5.9800|6.0000|400000000|166.667|222.222|1|2|'GL_INVALID_ENUM\\nsecond line'"
+          "||5.9980|167.224|166.722|0.0000|0.0000|0.0000||||||0|0|0|0.0000||||||\n";
+    EXPECT_EQ(expected, runPython(script, file));
+}
+
+TEST(BenchReport, FiguresOfWhereTheTimeGoes)
+{
+    // Hand figures in timedSampleReport.
+    struct Case {
+        const char* name;
+        std::size_t combination;
+        double cpuMs;
+        std::optional<double> cpuShare;
+        std::optional<double> gpuMs;
+        std::optional<double> gpuShare;
+        double low1Fps;
+        double low01Fps;
+    };
+    const Case cases[] = {
+        {"CPU and GPU measured", 0, 15.0, 0.5, 6.0, 0.2, 20.161290322580644, 20.016012810248198},
+        {"driver threads, no timer queries", 1, 5.5, 1.1, std::nullopt, std::nullopt, 167.22408026755852,
+         166.72224074691564},
+        {"crashed before a frame", 2, 0.0, std::nullopt, std::nullopt, std::nullopt, 0.0, 0.0},
+    };
+    const BenchReport report = timedSampleReport();
+    for (const Case& c : cases) {
+        CombinationFigures figures = figuresOf(report.combinations[c.combination]);
+        EXPECT_NEAR(c.cpuMs, figures.cpuMsPerFrame, 1e-9) << c.name;
+        ASSERT_EQ(c.cpuShare.has_value(), figures.cpuShare.has_value()) << c.name;
+        if (c.cpuShare) {
+            EXPECT_NEAR(*c.cpuShare, *figures.cpuShare, 1e-9) << c.name;
+        }
+        ASSERT_EQ(c.gpuMs.has_value(), figures.gpuMsPerFrame.has_value()) << c.name;
+        if (c.gpuMs) {
+            EXPECT_NEAR(*c.gpuMs, *figures.gpuMsPerFrame, 1e-9) << c.name;
+        }
+        ASSERT_EQ(c.gpuShare.has_value(), figures.gpuShare.has_value()) << c.name;
+        if (c.gpuShare) {
+            EXPECT_NEAR(*c.gpuShare, *figures.gpuShare, 1e-9) << c.name;
+        }
+        EXPECT_NEAR(c.low1Fps, figures.all.low1Fps, 1e-9) << c.name;
+        EXPECT_NEAR(c.low01Fps, figures.all.low01Fps, 1e-9) << c.name;
+    }
+}
+
+TEST(BenchReport, ScalingFitOnlyForCombinationsWithSizes)
+{
+    const BenchReport report = timedSampleReport();
+    std::optional<ScalingFit> fitted = figuresOf(report.combinations[0]).scaling;
+    ASSERT_TRUE(fitted);
+    EXPECT_TRUE(fitted->fitted);
+    EXPECT_NEAR(2.0, fitted->fixedMilliseconds, 1e-9);
+    EXPECT_NEAR(5.0, fitted->millisecondsPerMegapixel, 1e-9);
+    EXPECT_EQ("fill-bound", fitted->verdict);
+
+    std::optional<ScalingFit> refused = figuresOf(report.combinations[1]).scaling;
+    ASSERT_TRUE(refused);
+    EXPECT_FALSE(refused->fitted);
+    EXPECT_EQ("a scaling fit needs frame times at two or more window sizes", refused->error);
+
+    EXPECT_FALSE(figuresOf(report.combinations[2]).scaling);
+}
+
+// The heading and the first table as in the sample, the crash in place of
+// its figures; then where the time goes and the scaling fits, with the
+// figures of timedSampleReport rounded.
+TEST(BenchReport, TableSaysWhereTheTimeGoes)
+{
+    const char* expected
+        = "velmora-bench 7.0.0.0\n"
+          "vendor:    Mesa\n"
+          "renderer:  llvmpipe (LLVM 15.0.6, 256 bits)\n"
+          "version:   4.5 (Compatibility Profile) Mesa 22.3.6\n"
+          "GLSL:      4.50\n"
+          "machine:   2 processors, 3 MiB memory\n"
+          "window:    640x480, vsync off\n"
+          "frames:    2 warmup and 3 measured per combination, 2 repeats\n"
+          "shaders:   test 2  Phong  compile  12.50 ms  link  3.25 ms\n"
+          "           test 2  Toon   compile   8.00 ms  link  1.50 ms\n"
+          "\n"
+          "Test 1\n"
+          "combination                         median FPS  p50 ms  p95 ms  p99 ms  max ms  triangles/s   repeat FPS  "
+          "errors\n"
+          "Immediate mode / fixed                    33.3   30.00   48.00   49.60   50.00      33.33 k    "
+          "22.2\u201350.0       0\n"
+          "\n"
+          "Test 2\n"
+          "combination                         median FPS  p50 ms  p95 ms  p99 ms  max ms  triangles/s   repeat FPS  "
+          "errors\n"
+          "Fancy \"quoted\", name / Phong / fog       200.0    5.00    5.90    5.98    6.00     400.00 M  "
+          "166.7\u2013222.2       3\n"
+          "    first error: GL_INVALID_ENUM second line\n"
+          "VAOs / Toon                         crashed: SIGSEGV\n"
+          "\n"
+          "Test 1: where the time goes\n"
+          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share            GPU ms  "
+          "draw calls  first frame ms\n"
+          "Immediate mode / fixed                    20.2          20.0   15.00        50%              6.00  "
+          "      1200            85.5\n"
+          "    per frame: 40 state changes, 1.50 MiB uploaded\n"
+          "    GPU passes: environment 1.50, scene 4.00, overlay 0.50 ms\n"
+          "\n"
+          "Test 2: where the time goes\n"
+          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share            GPU ms  "
+          "draw calls  first frame ms\n"
+          "Fancy \"quoted\", name / Phong / fog       167.2         166.7    5.50       110%  no timer queries  "
+          "         3            12.5\n"
+          "VAOs / Toon                         crashed: SIGSEGV\n"
+          "\n"
+          "Test 1: frame time against window pixels, fill share at the largest size\n"
+          "combination                         points  fixed ms  ms/Mpixel     R\u00b2  fill share  verdict\n"
+          "Immediate mode / fixed                   3      2.00       5.00  1.000         84%  fill-bound\n"
+          "\n"
+          "Test 2: frame time against window pixels, fill share at the largest size\n"
+          "combination                         points  fixed ms  ms/Mpixel     R\u00b2  fill share  verdict\n"
+          "Fancy \"quoted\", name / Phong / fog       1                                          "
+          "a scaling fit needs frame times at two or more window sizes\n";
+    EXPECT_EQ(expected, reportTableText(timedSampleReport()));
+}
+
+TEST(BenchReport, StatusTakesThePlaceOfTheFiguresUnderALongName)
+{
+    // The longest name is the crashed one: the other rows and the heading
+    // still line up with it.
+    BenchReport report;
+    report.combinations.resize(2);
+    report.combinations[0].name = "short";
+    report.combinations[0].repeatFrameMilliseconds = {{4}};
+    report.combinations[1].name = "a much longer name";
+    report.combinations[1].status = "timed out";
+    std::string table = reportTableText(report);
+    EXPECT_NE(std::string::npos, table.find("\ncombination         median FPS")) << table;
+    EXPECT_NE(std::string::npos, table.find("\nshort                    250.0")) << table;
+    EXPECT_NE(std::string::npos, table.find("\na much longer name  timed out\n")) << table;
+    EXPECT_EQ(std::string::npos, table.find("where the time goes")) << table;
+}
+
+TEST(BenchReport, JsonCarriesWhereTheTimeGoesForPython)
+{
+    std::string file = temporaryFile("timed.json");
+    writeTextFile(file, reportJsonText(timedSampleReport()));
+    const char* script = R"(import json, sys
+d = json.load(open(sys.argv[1], encoding='utf-8'))
+print(list(d.keys()))
+print(d['shaderBuilds'])
+for c in d['combinations']:
+    print(repr(c['status']), c['cpuUserMsPerFrame'], c['cpuSystemMsPerFrame'], c['wallMsPerFrame'], c['gpuMsPerFrame'],
+          repr(c['gpuTimeUnavailable']))
+    print(c['gpuPassMs'])
+    print(c['drawCallsPerFrame'], c['stateChangesPerFrame'], c['bytesUploadedPerFrame'], c['firstFrameMs'])
+    print(c['scalingPoints'])
+    print('%.4f %.4f %.4f %.4f' % (c['p999'], c['low1Fps'], c['low01Fps'], c['cpuMsPerFrame']), c['cpuShare'],
+          c['gpuShare'])
+    fit = c['scalingFit']
+    print(fit and {k: round(v, 6) if isinstance(v, float) else v for k, v in fit.items()})
+)";
+    const char* expected
+        = R"(['program', 'driver', 'machine', 'window', 'vsync', 'frames', 'combinations', 'shaderBuilds']
+[{'test': 2, 'program': 'Phong', 'compileMs': 12.5, 'linkMs': 3.25}, {'test': 2, 'program': 'Toon', 'compileMs': 8.0, 'linkMs': 1.5}]
+'' 12.0 3.0 30.0 6.0 ''
+[{'pass': 'environment', 'milliseconds': 1.5}, {'pass': 'scene', 'milliseconds': 4.0}, {'pass': 'overlay', 'milliseconds': 0.5}]
+1200.0 40.0 1572864.0 85.5
+[{'pixels': 307200.0, 'milliseconds': 3.536}, {'pixels': 921600.0, 'milliseconds': 6.608}, {'pixels': 2073600.0, 'milliseconds': 12.368}]
+49.9600 20.1613 20.0160 15.0000 0.5 0.2
+{'fixedMilliseconds': 2.0, 'millisecondsPerMegapixel': 5.0, 'rSquared': 1.0, 'fillShare': 0.838292, 'verdict': 'fill-bound'}
+'' 4.0 1.5 5.0 None 'no timer queries'
+[]
+3.0 0.0 0.0 12.5
+[{'pixels': 307200.0, 'milliseconds': 5.0}]
+5.9980 167.2241 166.7222 5.5000 1.1 None
+{'error': 'a scaling fit needs frame times at two or more window sizes'}
+'crashed: SIGSEGV' 0.0 0.0 0.0 None ''
+[]
+0.0 0.0 0.0 0.0
+[]
+0.0000 0.0000 0.0000 0.0000 None None
+None
+)";
+    EXPECT_EQ(expected, runPython(script, file));
+}
+
+TEST(BenchReport, JsonReadsBackWhereTheTimeGoes)
+{
+    const BenchReport original = timedSampleReport();
+    std::string error;
+    std::optional<BenchReport> read = readReportJson(reportJsonText(original), error);
+    ASSERT_TRUE(read) << error;
+    ASSERT_EQ(2u, read->shaderBuilds.size());
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(original.shaderBuilds[i].test, read->shaderBuilds[i].test);
+        EXPECT_EQ(original.shaderBuilds[i].program, read->shaderBuilds[i].program);
+        EXPECT_EQ(original.shaderBuilds[i].compileMs, read->shaderBuilds[i].compileMs);
+        EXPECT_EQ(original.shaderBuilds[i].linkMs, read->shaderBuilds[i].linkMs);
+    }
+    ASSERT_EQ(3u, read->combinations.size());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const CombinationResult& a = original.combinations[i];
+        const CombinationResult& b = read->combinations[i];
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.repeatFrameMilliseconds, b.repeatFrameMilliseconds) << a.name;
+        EXPECT_EQ(a.status, b.status) << a.name;
+        EXPECT_EQ(a.cpuUserMsPerFrame, b.cpuUserMsPerFrame) << a.name;
+        EXPECT_EQ(a.cpuSystemMsPerFrame, b.cpuSystemMsPerFrame) << a.name;
+        EXPECT_EQ(a.wallMsPerFrame, b.wallMsPerFrame) << a.name;
+        EXPECT_EQ(a.gpuMsPerFrame, b.gpuMsPerFrame) << a.name;
+        EXPECT_EQ(a.gpuPassMs, b.gpuPassMs) << a.name;
+        EXPECT_EQ(a.gpuTimeUnavailable, b.gpuTimeUnavailable) << a.name;
+        EXPECT_EQ(a.drawCallsPerFrame, b.drawCallsPerFrame) << a.name;
+        EXPECT_EQ(a.stateChangesPerFrame, b.stateChangesPerFrame) << a.name;
+        EXPECT_EQ(a.bytesUploadedPerFrame, b.bytesUploadedPerFrame) << a.name;
+        EXPECT_EQ(a.firstFrameMs, b.firstFrameMs) << a.name;
+        ASSERT_EQ(a.scalingPoints.size(), b.scalingPoints.size()) << a.name;
+        for (std::size_t p = 0; p < a.scalingPoints.size(); ++p) {
+            EXPECT_EQ(a.scalingPoints[p].pixels, b.scalingPoints[p].pixels) << a.name;
+            EXPECT_EQ(a.scalingPoints[p].milliseconds, b.scalingPoints[p].milliseconds) << a.name;
+        }
+    }
+}
+
+TEST(BenchReport, OlderReportsReadWithoutTheNewFigures)
+{
+    std::string error;
+    std::optional<BenchReport> read = readReportJson(minimalReport, error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_TRUE(read->shaderBuilds.empty());
+    const CombinationResult& result = read->combinations.at(0);
+    EXPECT_EQ("", result.status);
+    EXPECT_EQ(0.0, result.cpuUserMsPerFrame);
+    EXPECT_EQ(0.0, result.cpuSystemMsPerFrame);
+    EXPECT_EQ(0.0, result.wallMsPerFrame);
+    EXPECT_FALSE(result.gpuMsPerFrame);
+    EXPECT_TRUE(result.gpuPassMs.empty());
+    EXPECT_EQ("", result.gpuTimeUnavailable);
+    EXPECT_EQ(0.0, result.drawCallsPerFrame);
+    EXPECT_EQ(0.0, result.firstFrameMs);
+    EXPECT_TRUE(result.scalingPoints.empty());
+    // Its table is the one such a report always had: no second block.
+    EXPECT_EQ(std::string::npos, reportTableText(*read).find("where the time goes"));
+}
+
+TEST(BenchReport, MistypedNewFiguresAreNamed)
+{
+    // Appends fields to the hand-written report's only combination.
+    auto withFields
+        = [](const std::string& fields) { return replaced(minimalReport, "[[2, 4]]}", "[[2, 4]], " + fields + "}"); };
+    struct Case {
+        std::string name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"status as number", withFields("\"status\": 3"), "'combinations[0].status' should be a string"},
+        {"negative CPU time", withFields("\"cpuUserMsPerFrame\": -1"),
+         "'combinations[0].cpuUserMsPerFrame' should be 0 or more"},
+        {"GPU time as text", withFields("\"gpuMsPerFrame\": \"6\""),
+         "'combinations[0].gpuMsPerFrame' should be a number"},
+        {"GPU passes as object", withFields("\"gpuPassMs\": {\"scene\": 4}"),
+         "'combinations[0].gpuPassMs' should be an array"},
+        {"GPU pass as number", withFields("\"gpuPassMs\": [4]"), "'combinations[0].gpuPassMs[0]' should be an object"},
+        {"GPU pass without time", withFields("\"gpuPassMs\": [{\"pass\": \"scene\", \"ms\": 4}]"),
+         "'combinations[0].gpuPassMs[0].milliseconds' is missing"},
+        {"scaling point with negative pixels", withFields("\"scalingPoints\": [{\"pixels\": -1, \"milliseconds\": 4}]"),
+         "'combinations[0].scalingPoints[0].pixels' should be 0 or more"},
+        {"shader build without program",
+         replaced(minimalReport, "\"vsync\": \"on\",",
+                  "\"vsync\": \"on\", \"shaderBuilds\": [{\"test\": 2, \"compileMs\": 1, \"linkMs\": 1}],"),
+         "'shaderBuilds[0].program' is missing"},
+        {"shader build of a negative test",
+         replaced(minimalReport, "\"vsync\": \"on\",",
+                  "\"vsync\": \"on\", \"shaderBuilds\": [{\"test\": -2, \"program\": \"P\", \"compileMs\": 1, "
+                  "\"linkMs\": 1}],"),
+         "'shaderBuilds[0].test' is out of range"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(readReportJson(c.text, error)) << c.name;
+        EXPECT_EQ(c.error, error) << c.name;
+    }
+}
+
+TEST(BenchReport, CsvAppendsWhereTheTimeGoes)
+{
+    std::string file = temporaryFile("timed.csv");
+    writeTextFile(file, reportCsvText(timedSampleReport()));
+    const char* script = R"(import csv, sys
+rows = list(csv.DictReader(open(sys.argv[1], newline='', encoding='utf-8')))
+print(list(rows[0].keys())[33:])
+for row in rows:
+    print('|'.join(list(row.values())[33:]))
+)";
+    // Figures of timedSampleReport; the fill share 0.838292 to four places.
+    const char* expected
+        = "['status', 'p999_ms', 'low_1pct_fps', 'low_0_1pct_fps', 'cpu_user_ms_per_frame', 'cpu_system_ms_per_frame', "
+          "'wall_ms_per_frame', 'cpu_share', 'gpu_ms_per_frame', 'gpu_share', 'gpu_time_unavailable', 'gpu_pass_ms', "
+          "'draw_calls_per_frame', 'state_changes_per_frame', 'bytes_uploaded_per_frame', 'first_frame_ms', "
+          "'scaling_points', 'scaling_fixed_ms', 'scaling_ms_per_megapixel', 'scaling_r_squared', "
+          "'scaling_fill_share', 'scaling_verdict']\n"
+          "|49.9600|20.161|20.016|12.0000|3.0000|30.0000|0.5000|6.0000|0.2000||"
+          "environment=1.5000;scene=4.0000;overlay=0.5000|1200|40|1572864|85.5000|"
+          "307200=3.5360;921600=6.6080;2073600=12.3680|2.0000|5.0000|1.0000|0.8383|fill-bound\n"
+          "|5.9980|167.224|166.722|4.0000|1.5000|5.0000|1.1000|||no timer queries||3|0|0|12.5000|307200=5.0000|||||\n"
+          "crashed: SIGSEGV|0.0000|0.000|0.000|0.0000|0.0000|0.0000||||||0|0|0|0.0000||||||\n";
     EXPECT_EQ(expected, runPython(script, file));
 }

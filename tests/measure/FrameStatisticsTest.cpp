@@ -56,3 +56,36 @@ TEST(FrameStatistics, SummaryOfFrameTimes)
     EXPECT_EQ(0.0, none.max);
     EXPECT_EQ(0.0, none.medianFps);
 }
+
+TEST(FrameStatistics, LowsAreTheFrameRatesOfTheSlowestPercentiles)
+{
+    // 990 frames of 10 ms, 9 of 20 ms and 2 of 40 ms: 1001 sorted samples,
+    // so p99 sits at rank 0.99 * 1000 = 990 and p99.9 at rank 999.
+    std::vector<double> stutter(990, 10.0);
+    stutter.insert(stutter.end(), 9, 20.0);
+    stutter.insert(stutter.end(), 2, 40.0);
+    struct Case {
+        const char* name;
+        std::vector<double> milliseconds;
+        double p999;
+        double low1Fps;
+        double low01Fps;
+    };
+    const Case cases[] = {
+        {"no frames", {}, 0.0, 0.0, 0.0},
+        {"one frame of 20 ms", {20}, 20.0, 50.0, 50.0}, // 1000 / 20
+        // Sorted 10 20 30 40: p99 at rank 2.97 is 39.7 ms, 1000 / 39.7 =
+        // 25.188917 FPS; p99.9 at rank 2.997 is 39.97 ms, 1000 / 39.97 =
+        // 25.018764 FPS.
+        {"four frames", {10, 40, 20, 30}, 39.97, 25.188916876574307, 25.018764073054793},
+        // p99 is a 20 ms frame (50 FPS), p99.9 a 40 ms one (25 FPS).
+        {"rare stutter", stutter, 40.0, 50.0, 25.0},
+        {"frames of no time", {0, 0}, 0.0, 0.0, 0.0}, // no division by zero
+    };
+    for (const Case& c : cases) {
+        FrameTimeSummary summary = summarizeFrameTimes(c.milliseconds);
+        EXPECT_NEAR(c.p999, summary.p999, 1e-9) << c.name;
+        EXPECT_NEAR(c.low1Fps, summary.low1Fps, 1e-9) << c.name;
+        EXPECT_NEAR(c.low01Fps, summary.low01Fps, 1e-9) << c.name;
+    }
+}

@@ -55,6 +55,52 @@ inline BenchReport sampleReport()
     return report;
 }
 
+// The sample report with where its time went, and a third combination
+// that crashed. Test 1's combination: CPU 12 + 3 = 15 ms of a 30 ms wall
+// frame (50 %), GPU 6 ms (20 %); lows 1000 / 49.6 = 20.16 and, p99.9 at
+// rank 0.999 * 4 = 3.996 being 49.96 ms, 1000 / 49.96 = 20.02 FPS; its
+// window sizes lie on 2 + 5 ms per megapixel: 2 + 5 * 0.3072 = 3.536,
+// 2 + 5 * 0.9216 = 6.608, 2 + 5 * 2.0736 = 12.368, a fill share of
+// 10.368 / 12.368 = 83.8 %. Test 2's: CPU 4 + 1.5 = 5.5 ms of 5 ms (110 %),
+// no GPU figure; lows 1000 / 5.98 = 167.22 and, p99.9 at rank 1.998 being
+// 5.998 ms, 1000 / 5.998 = 166.72 FPS; one window size only.
+inline BenchReport timedSampleReport()
+{
+    BenchReport report = sampleReport();
+    report.shaderBuilds = {{2, "Phong", 12.5, 3.25}, {2, "Toon", 8, 1.5}};
+
+    CombinationResult& immediate = report.combinations[0];
+    immediate.cpuUserMsPerFrame = 12;
+    immediate.cpuSystemMsPerFrame = 3;
+    immediate.wallMsPerFrame = 30;
+    immediate.gpuMsPerFrame = 6;
+    immediate.gpuPassMs = {{"environment", 1.5}, {"scene", 4}, {"overlay", 0.5}};
+    immediate.drawCallsPerFrame = 1200;
+    immediate.stateChangesPerFrame = 40;
+    immediate.bytesUploadedPerFrame = 1572864; // 1.5 MiB
+    immediate.firstFrameMs = 85.5;
+    immediate.scalingPoints = {{307200, 3.536}, {921600, 6.608}, {2073600, 12.368}};
+
+    CombinationResult& odd = report.combinations[1];
+    odd.cpuUserMsPerFrame = 4;
+    odd.cpuSystemMsPerFrame = 1.5;
+    odd.wallMsPerFrame = 5;
+    odd.gpuTimeUnavailable = "no timer queries";
+    odd.drawCallsPerFrame = 3;
+    odd.firstFrameMs = 12.5;
+    odd.scalingPoints = {{307200, 5}};
+
+    CombinationResult crashed;
+    crashed.test = 2;
+    crashed.name = "VAOs / Toon";
+    crashed.cachingMethod = "VAOs";
+    crashed.lightingModel = "Toon";
+    crashed.geometryShader = "none";
+    crashed.status = "crashed: SIGSEGV";
+    report.combinations.push_back(crashed);
+    return report;
+}
+
 // A file under the test's temporary directory.
 inline std::string temporaryFile(const std::string& name)
 {
