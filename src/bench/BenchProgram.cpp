@@ -22,6 +22,7 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +121,30 @@ int combinationCount(const BenchOptions& options)
     return count;
 }
 
+// Each combination's median frame time at every size it was measured at.
+void addScalingPoints(BenchReport& report, double pixels, const std::vector<std::pair<double, BenchReport>>& smaller)
+{
+    for (CombinationResult& result : report.combinations) {
+        if (!result.status.empty() || result.repeatFrameMilliseconds.empty())
+            continue;
+        for (const auto& [smallerPixels, at] : smaller)
+            for (const CombinationResult& other : at.combinations)
+                if (other.test == result.test && other.name == result.name && other.status.empty()
+                    && !other.repeatFrameMilliseconds.empty())
+                    result.scalingPoints.push_back({smallerPixels, figuresOf(other).all.p50});
+        result.scalingPoints.push_back({pixels, figuresOf(result).all.p50});
+    }
+}
+
+// FILE.png -> FILE-suffix.png
+std::string besidePlot(const std::string& plotFile, const std::string& suffix)
+{
+    const std::size_t dot = plotFile.rfind('.');
+    const std::size_t slash = plotFile.rfind('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExtension ? plotFile.substr(0, dot) + "-" + suffix + plotFile.substr(dot) : plotFile + "-" + suffix;
+}
+
 bool anyErrors(const BenchReport& report)
 {
     for (const CombinationResult& c : report.combinations)
@@ -160,7 +185,21 @@ int sweep(const BenchOptions& options, int width, int height)
               << " times, each test and repeat in a child process; at most " << boundSeconds / 60 << " min "
               << boundSeconds % 60 << " s with every frame at the " << options.maxFrameSeconds
               << " s limit, far less as a rule" << std::endl;
-    const IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
+    IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
+    if (options.scaling) {
+        // The same combinations in windows of a quarter and half the width
+        // and height: 1/16 and 1/4 of the pixels.
+        std::vector<std::pair<double, BenchReport>> smaller;
+        for (int divisor : {4, 2}) {
+            const int w = std::max(1, width / divisor);
+            const int h = std::max(1, height / divisor);
+            std::cerr << "Scaling: the sweep again at " << w << "x" << h << std::endl;
+            BenchReport at;
+            isolated.failures += runIsolatedSweep(options, w, h, combinations, at, std::cerr).failures;
+            smaller.emplace_back(static_cast<double>(w) * h, std::move(at));
+        }
+        addScalingPoints(report, static_cast<double>(width) * height, smaller);
+    }
     std::cout << reportTableText(report) << std::flush;
 
     int status = anyErrors(report) || isolated.failures > 0 ? 1 : 0;
@@ -176,6 +215,14 @@ int sweep(const BenchOptions& options, int width, int height)
         std::string error;
         if (!drawPlot(report, options.plotFile, error)) {
             std::cerr << "velmora-bench: no plot: " << error << "\n";
+            status = 1;
+        }
+        // Beside it, the GPU time per pass, and with --scaling the fits.
+        const std::string passes = besidePlot(options.plotFile, "gpu-passes");
+        if (!writeGpuPassPlot(report, passes, error))
+            std::cerr << "velmora-bench: no plot of the GPU passes: " << error << "\n";
+        if (options.scaling && !writeScalingPlot(report, besidePlot(options.plotFile, "scaling"), error)) {
+            std::cerr << "velmora-bench: no plot of the scaling: " << error << "\n";
             status = 1;
         }
     }

@@ -2,12 +2,15 @@
 
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
+#include "gpu/DrawCounters.h"
 #include "gpu/FrameReadBack.h"
+#include "gpu/GpuPassTimer.h"
 #include "measure/FrameBudget.h"
 #include "measure/ImageDifference.h"
 #include "platform/CapturedOutput.h"
 #include "platform/DefaultFileNames.h"
 #include "scenes/FrameComposition.h"
+#include "shaders/ShaderBuildTimes.h"
 #include "scenes/VBOTests.h"
 #include "scenes/SceneRegistry.h"
 
@@ -16,6 +19,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <array>
 #include <thread>
 #include <set>
 #include <cstdio>
@@ -28,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -354,6 +359,69 @@ void injectFault(const SweepChild* child, const std::string& name)
             std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
+// Process CPU time (every thread: the driver's too) and this thread's.
+struct CpuClocks {
+    double userMs = 0.0;
+    double systemMs = 0.0;
+};
+
+CpuClocks readCpuClocks()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms
+        = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
+    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+}
+
+// CPU, GPU and submission figures per measured frame.
+void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const CpuClocks& end,
+                      const std::vector<double>& times, GpuPassTimer& gpuTimer)
+{
+    const double frames = static_cast<double>(times.size());
+    result.cpuUserMsPerFrame = (end.userMs - start.userMs) / frames;
+    result.cpuSystemMsPerFrame = (end.systemMs - start.systemMs) / frames;
+    double wall = 0.0;
+    for (double ms : times)
+        wall += ms;
+    result.wallMsPerFrame = wall / frames;
+    const DrawCounts counts = takeDrawCounts();
+    result.drawCallsPerFrame = static_cast<double>(counts.drawCalls) / frames;
+    result.stateChangesPerFrame = static_cast<double>(counts.stateChanges) / frames;
+    result.bytesUploadedPerFrame = static_cast<double>(counts.bytesUploaded) / frames;
+    if (!gpuTimer.available()) {
+        result.gpuTimeUnavailable = gpuTimer.unavailableReason();
+        return;
+    }
+    gpuTimer.finish();
+    const std::vector<GpuFrameTimes> gpuFrames = gpuTimer.takeFrames();
+    if (gpuFrames.empty()) {
+        result.gpuTimeUnavailable = "no frame timed";
+        return;
+    }
+    double total = 0.0;
+    std::array<double, framePassCount> passTotals{};
+    std::array<int, framePassCount> passFrames{};
+    for (const GpuFrameTimes& frame : gpuFrames) {
+        total += frame.frameMilliseconds;
+        for (std::size_t pass = 0; pass < framePassCount; ++pass)
+            if (frame.passMilliseconds[pass]) {
+                passTotals[pass] += *frame.passMilliseconds[pass];
+                ++passFrames[pass];
+            }
+    }
+    result.gpuMsPerFrame = total / static_cast<double>(gpuFrames.size());
+    result.gpuPassMs.clear();
+    // Per frame of the combination: a pass drawn in some frames only counts
+    // its share.
+    for (FramePass pass :
+         {FramePass::Environment, FramePass::Scene, FramePass::Outline, FramePass::MotionBlur, FramePass::Overlay}) {
+        const std::size_t i = framePassIndex(pass);
+        if (passFrames[i] > 0)
+            result.gpuPassMs.emplace_back(framePassName(pass), passTotals[i] / static_cast<double>(gpuFrames.size()));
+    }
+}
+
 } // namespace
 
 void runSweep(const BenchOptions& options, int width, int height, BenchReport& report, std::ostream& progress,
@@ -371,18 +439,18 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
     std::map<std::pair<int, std::string>, std::size_t> index;
     // Combinations not drawn (again): crashed, hung or too slow before.
     std::set<std::pair<int, std::string>> leftOut;
-    // What makes a combination that slow (a geometry stage, the outline
-    // fill) does not depend on the caching method: settings too slow under
-    // one method are not drawn under the others. By test and settings name,
-    // the reason.
+    // Settings whose frame outlasted the hang limit under one method are
+    // not drawn under the others: a frame that long is the settings' own
+    // work (the cartoon outline through a geometry stage takes a minute per
+    // frame at full size on a software driver), whereas a merely too slow
+    // frame may be the method's (immediate mode on a large model). By test
+    // and settings name, the reason.
     std::map<std::pair<int, std::string>, std::string> slowSettings;
     const auto noteSlow = [&](int test, const std::string& name, const std::string& status) {
         const std::size_t split = name.find(" / ");
-        const bool slow = status.rfind("too slow", 0) == 0 || status.rfind("timed out", 0) == 0;
-        if (slow && split != std::string::npos)
+        if (status == "timed out" && split != std::string::npos)
             slowSettings.emplace(std::make_pair(test, name.substr(split + 3)),
-                                 (status.rfind("too slow", 0) == 0 ? "too slow" : status) + " under "
-                                     + name.substr(0, split));
+                                 status + " under " + name.substr(0, split));
     };
     if (child != nullptr)
         for (const auto& [name, status] : child->leftOut) {
@@ -402,6 +470,12 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
             prepareScene(s, false, options);
             ErrorTally setUp;
             collectErrors(captured, sceneOutput, setUp);
+            // The programs the scene built, once per test.
+            for (const Velmora::ShaderBuildTime& built : Velmora::takeShaderBuildTimes())
+                if (repeat == 1)
+                    report.shaderBuilds.push_back(
+                        {test, built.programName, built.compileMilliseconds, built.linkMilliseconds});
+            GpuPassTimer gpuTimer;
 
             const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
             childProgress.line("count " + std::to_string(combinations.size()));
@@ -444,16 +518,27 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
                     tally.first = "the scene refused the keys of this combination";
                 }
                 CombinationClock clock(budget);
+                // The counters and clocks cover the measured frames only.
+                std::optional<CpuClocks> cpuStart;
                 for (bool more = true; more;) {
+                    if (clock.nextIsMeasured() && !cpuStart) {
+                        takeDrawCounts();
+                        s.scene->probe = gpuTimer.available() ? &gpuTimer : nullptr;
+                        cpuStart = readCpuClocks();
+                    }
                     frameStart = Clock::now();
                     s.scene->renderScene();
                     more = clock.record(lastFrameMilliseconds / 1000.0);
                     glutMainLoopEvent(); // keep the window answering the X server
                     childProgress.heartbeat();
                 }
+                s.scene->probe = nullptr;
                 std::vector<double> times;
                 for (double seconds : clock.measuredSeconds())
                     times.push_back(seconds * 1000.0);
+                result.firstFrameMs = clock.firstFrameSeconds() * 1000.0;
+                if (cpuStart && !times.empty())
+                    recordFrameCosts(result, *cpuStart, readCpuClocks(), times, gpuTimer);
                 if (const std::optional<double> slowFrame = clock.tooSlowFrame()) {
                     result.status = tooSlowText(*slowFrame);
                     leftOut.insert(key);

@@ -158,6 +158,13 @@ const OptionRow optionRows[] = {
      [](BenchOptions& o, const std::vector<std::string>& v) {
          return secondsOption("--max-frame-seconds", v[0], o.maxFrameSeconds);
      }},
+    {"--scaling", nullptr, 0, "",
+     "also measure each combination with 1/16 and 1/4 of the window's pixels and fit frame time = a + b x pixels: "
+     "a per-frame cost that does not depend on the window (submission, vertex work), b the cost of fill",
+     [](BenchOptions& o, const std::vector<std::string>&) -> std::optional<std::string> {
+         o.scaling = true;
+         return std::nullopt;
+     }},
     {"--hang-seconds", nullptr, 1, "S",
      "a sweep's child process that finishes no frame for S seconds is killed and its combination recorded as timed "
      "out (default: 10 or five --max-frame-seconds, the larger)",

@@ -31,6 +31,9 @@ struct BenchOptions {
     // --max-frame-seconds S (> 0): a frame after a combination's first that
     // takes longer ends it as too slow.
     double maxFrameSeconds = 2.0;
+    // --scaling: also measure every combination at a quarter and half the
+    // window's width and height, and fit frame time to pixels.
+    bool scaling = false;
     // --hang-seconds S (> 0): a sweep child that finishes no frame for this
     // long is killed and its combination recorded as timed out; 0: the
     // larger of 10 s and five frame limits.

@@ -319,29 +319,44 @@ TEST_F(BenchProgram, SweepSurvivesACrashAndAHang)
 }
 
 // A combination whose frames after the first take longer than the limit is
-// recorded with the frame's time, and the sweep moves on: the cartoon
-// outline through a geometry shader takes seconds per frame on a software
-// driver, under every caching method, so the same settings are not drawn
-// under the later methods.
+// recorded with the frame's time, and the sweep moves on, without drawing
+// it again in the next repeat: the cartoon outline through a geometry
+// shader takes seconds per frame on a software driver.
 TEST_F(BenchProgram, ASlowCombinationIsRecordedAsTooSlow)
 {
     if (driverLevel() != "native")
         GTEST_SKIP() << "runs at the native level";
     const fs::path json = directory / "run.json";
-    const ProgramResult run = bench("--test 2 --filter 'TOON / PASS_THRU / LOD off' --size 128x128 "
+    const ProgramResult run = bench("--test 2 --filter 'USE_VBOS / TOON / PASS_THRU / LOD off' --size 128x128 "
                                     "--frames 1 --repeats 2 --max-frame-seconds 0.5 --json '"
                                     + json.string() + "'");
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ("", python("import json, re, sys\n"
                          "d = json.load(open(sys.argv[1]))\n"
-                         "first, *others = d['combinations']\n"
-                         "assert first['name'] == 'USE_NO_CACHING_METHOD_1 / TOON / PASS_THRU / LOD off', first\n"
-                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d) s', first['status'])\n"
-                         "assert m and float(m.group(1)) >= 0.5, first['status']\n"
-                         "assert len(others) == 4, others\n"
-                         "for c in [first] + others:\n"
-                         "    assert c['repeatFrameMilliseconds'] == [], c\n"
-                         "for c in others:\n"
-                         "    assert c['status'] == 'not drawn: too slow under USE_NO_CACHING_METHOD_1', c\n",
+                         "[c] = d['combinations']\n"
+                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d) s', c['status'])\n"
+                         "assert m and float(m.group(1)) >= 0.5, c['status']\n"
+                         "assert c['repeatFrameMilliseconds'] == [], c\n",
                          json));
+}
+
+// A frame that outlasts the hang limit is the settings' work: the same
+// settings are not drawn under the later methods.
+TEST_F(BenchProgram, SettingsThatTimeOutAreNotDrawnUnderOtherMethods)
+{
+    const fs::path json = directory / "run.json";
+    const ProgramResult run = bench("--test 2 --filter '/ PHONG / NO_USE / LOD off' --size 64x64 --frames 1 "
+                                    "--repeats 1 --hang-seconds 2 --json '"
+                                        + json.string() + "'",
+                                    "VELMORA_BENCH_FAULT=hang:USE_VERTEX_ARRAYS");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("USE_NO_CACHING_METHOD_1 measured\n"
+              "USE_NO_CACHING_METHOD_2 measured\n"
+              "USE_VERTEX_ARRAYS timed out\n"
+              "USE_DISPLAY_LISTS not drawn: timed out under USE_VERTEX_ARRAYS\n"
+              "USE_VBOS not drawn: timed out under USE_VERTEX_ARRAYS\n",
+              python("import json, sys\n"
+                     "for c in json.load(open(sys.argv[1]))['combinations']:\n"
+                     "    print(c['name'].split(' / ')[0], c['status'] or 'measured')\n",
+                     json));
 }
