@@ -310,22 +310,7 @@ std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, 
                                        joined(options.tests),
                                        "--output-dir",
                                        directory};
-    const auto add = [&](const std::string& name, const std::string& value) {
-        arguments.push_back(name);
-        arguments.push_back(value);
-    };
-    if (!options.filter.empty())
-        add("--filter", options.filter);
-    for (const std::string& skip : options.skips)
-        add("--skip", skip);
-    if (options.lod)
-        arguments.push_back("--lod");
-    if (options.tessellationLevel > 0)
-        add("--tessellation-level", std::to_string(options.tessellationLevel));
-    if (options.slices > 0)
-        add("--slices", std::to_string(options.slices));
-    if (!options.modelFileName.empty())
-        add("--model", options.modelFileName);
+    appendCombinationArguments(options, arguments);
     std::cerr << "Drawing every combination under " << options.reference << " in a child process" << std::endl;
     // A software reference draws the whole validation in minutes; an hour
     // means it hangs.

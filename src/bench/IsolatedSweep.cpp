@@ -52,24 +52,11 @@ std::vector<std::string> childArguments(const BenchOptions& options, int test, i
                                        std::to_string(options.measuredFrames),
                                        "--max-frame-seconds",
                                        maxFrame.str()};
-    const auto add = [&](const std::string& name, const std::string& value) {
-        arguments.push_back(name);
-        arguments.push_back(value);
-    };
-    if (options.durationSeconds > 0)
-        add("--duration", duration.str());
-    if (!options.filter.empty())
-        add("--filter", options.filter);
-    for (const std::string& skip : options.skips)
-        add("--skip", skip);
-    if (options.lod)
-        arguments.push_back("--lod");
-    if (options.tessellationLevel > 0)
-        add("--tessellation-level", std::to_string(options.tessellationLevel));
-    if (options.slices > 0)
-        add("--slices", std::to_string(options.slices));
-    if (!options.modelFileName.empty())
-        add("--model", options.modelFileName);
+    if (options.durationSeconds > 0) {
+        arguments.push_back("--duration");
+        arguments.push_back(duration.str());
+    }
+    appendCombinationArguments(options, arguments);
     return arguments;
 }
 
@@ -120,6 +107,26 @@ double idleLimit(const BenchOptions& options)
 }
 
 } // namespace
+
+void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments)
+{
+    const auto add = [&](const std::string& name, const std::string& value) {
+        arguments.push_back(name);
+        arguments.push_back(value);
+    };
+    if (!options.filter.empty())
+        add("--filter", options.filter);
+    for (const std::string& skip : options.skips)
+        add("--skip", skip);
+    if (options.lod)
+        arguments.push_back("--lod");
+    if (options.tessellationLevel > 0)
+        add("--tessellation-level", std::to_string(options.tessellationLevel));
+    if (options.slices > 0)
+        add("--slices", std::to_string(options.slices));
+    if (!options.modelFileName.empty())
+        add("--model", options.modelFileName);
+}
 
 std::optional<SweepChild> sweepChildFromEnvironment()
 {

@@ -28,6 +28,10 @@ constexpr const char* sweepChildFromVariable = "VELMORA_BENCH_CHILD_FROM";
 // Test seam, read by children only: "crash:TEXT" or "hang:TEXT".
 constexpr const char* sweepFaultVariable = "VELMORA_BENCH_FAULT";
 
+// The options that choose and set up the combinations (filter, skips, LOD,
+// level, slices, model), for a child that must draw the same ones.
+void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments);
+
 // The child's side: its instructions from the environment, or nothing when
 // this process is not a sweep child.
 std::optional<SweepChild> sweepChildFromEnvironment();

@@ -35,7 +35,7 @@ struct CombinationResult {
     // Everything below is absent from older reports and reads as its default.
 
     // Empty when measured normally; otherwise why not, e.g. "too slow: one
-    // frame took 4.2 s", "crashed: SIGSEGV", "timed out" or "exited with
+    // frame took 4.20 s", "crashed: SIGSEGV", "timed out" or "exited with
     // status 3". Such a combination may have no frame times.
     std::string status;
     // Process CPU time per measured frame, and the mean wall time of the

@@ -34,8 +34,11 @@ bool CombinationClock::record(double seconds)
 
 std::string tooSlowText(double seconds)
 {
+    // Two decimals below 10 s, so that a frame just over a limit of 2 s
+    // does not read as 2.0.
     char text[64];
-    std::snprintf(text, sizeof text, "too slow: one frame took %.1f s", seconds);
+    std::snprintf(text, sizeof text,
+                  seconds < 10.0 ? "too slow: one frame took %.2f s" : "too slow: one frame took %.1f s", seconds);
     return text;
 }
 

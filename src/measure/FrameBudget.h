@@ -46,7 +46,7 @@ private:
     std::optional<double> slow;
 };
 
-// "too slow: one frame took 4.2 s"
+// "too slow: one frame took 4.20 s" (31.0 s from 10 s on)
 std::string tooSlowText(double seconds);
 
 // An upper bound of a sweep's time in seconds: every frame of every

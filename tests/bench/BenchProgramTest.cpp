@@ -334,7 +334,7 @@ TEST_F(BenchProgram, ASlowCombinationIsRecordedAsTooSlow)
     EXPECT_EQ("", python("import json, re, sys\n"
                          "d = json.load(open(sys.argv[1]))\n"
                          "[c] = d['combinations']\n"
-                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d) s', c['status'])\n"
+                         "m = re.fullmatch(r'too slow: one frame took (\\d+\\.\\d+) s', c['status'])\n"
                          "assert m and float(m.group(1)) >= 0.5, c['status']\n"
                          "assert c['repeatFrameMilliseconds'] == [], c\n",
                          json));

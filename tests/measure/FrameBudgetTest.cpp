@@ -44,7 +44,8 @@ TEST(FrameBudget, CombinationsEndOnCountDurationOrASlowFrame)
 
 TEST(FrameBudget, TextsAndTheBoundOfASweep)
 {
-    EXPECT_EQ("too slow: one frame took 4.2 s", tooSlowText(4.2));
+    EXPECT_EQ("too slow: one frame took 4.20 s", tooSlowText(4.2));
+    EXPECT_EQ("too slow: one frame took 2.04 s", tooSlowText(2.04));
     EXPECT_EQ("too slow: one frame took 31.0 s", tooSlowText(30.96));
     // 10 combinations x 3 repeats x (1 warm-up + 3 measured) x 2 s = 240 s.
     EXPECT_DOUBLE_EQ(240.0, sweepTimeBound(10, 3, {2.0, 1, 3, 0.0}));
