@@ -435,8 +435,10 @@ LineFaultResult detectLinesAfterGeometryStageFault(const LineFaultProbe& trigger
         ProbeObjects objects;
         if (buildPrograms(stage, triggers, objects, &result.whyNot) && buildTarget(objects, &result.whyNot)) {
             uploadSpheres(objects);
-            for (GLenum capability : {GL_BLEND, GL_CULL_FACE, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_POLYGON_OFFSET_LINE,
-                                      GL_COLOR_LOGIC_OP, GL_FRAMEBUFFER_SRGB, GL_RASTERIZER_DISCARD})
+            const GLenum offDuringProbe[] = {
+                GL_BLEND,          GL_CULL_FACE,        GL_SCISSOR_TEST,      GL_STENCIL_TEST, GL_POLYGON_OFFSET_LINE,
+                GL_COLOR_LOGIC_OP, GL_FRAMEBUFFER_SRGB, GL_RASTERIZER_DISCARD};
+            for (GLenum capability : offDuringProbe)
                 glDisable(capability);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LESS);
