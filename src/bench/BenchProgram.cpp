@@ -2,6 +2,7 @@
 
 #include "bench/BenchRunner.h"
 #include "bench/IsolatedSweep.h"
+#include "bench/IsolatedValidation.h"
 #include "bench/ValidationReport.h"
 #include "bench/PrivateDisplay.h"
 #include "measure/BenchCompare.h"
@@ -174,12 +175,7 @@ int sweep(const BenchOptions& options, int width, int height)
         return 0;
     }
     const int combinations = combinationCount(options);
-    FrameBudget budget;
-    budget.maxFrameSeconds = options.maxFrameSeconds;
-    budget.warmupFrames = options.warmupFrames;
-    budget.measuredFrames = options.measuredFrames;
-    budget.durationSeconds = options.durationSeconds;
-    const double bound = sweepTimeBound(combinations, options.repeats, budget);
+    const double bound = sweepTimeBound(combinations, options.repeats, frameBudgetOf(options));
     const long boundSeconds = static_cast<long>(bound + 0.5);
     std::cerr << "Sweeping " << combinations << " combinations " << options.repeats
               << " times, each test and repeat in a child process; at most " << boundSeconds / 60 << " min "
@@ -335,10 +331,21 @@ std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, 
     return frames;
 }
 
-int validate(const BenchOptions& options, int width, int height)
+// ", N crashed or timed out" when a child process failed.
+std::string childFailureText(int failures)
 {
-    if (!options.framesOutputDirectory.empty())
-        return writeReferenceFrames(options, width, height);
+    return failures > 0 ? ", " + std::to_string(failures) + " crashed or timed out" : "";
+}
+
+int validate(const BenchOptions& chosen, int width, int height)
+{
+    if (const std::optional<SweepChild> child = sweepChildFromEnvironment())
+        return runValidationChild(chosen, width, height, *child);
+    if (!chosen.framesOutputDirectory.empty())
+        return writeReferenceFrames(chosen, width, height);
+    // Every child walks the same keys.
+    BenchOptions options = chosen;
+    options.seed = static_cast<int>(validationSeed(chosen));
     ValidationReport report;
     report.renderer = glText(GL_RENDERER);
     report.version = glText(GL_VERSION);
@@ -368,15 +375,16 @@ int validate(const BenchOptions& options, int width, int height)
         }
     }
 
-    SceneOutput sceneOutput;
-    const ValidationSummary summary
-        = runValidation(options, width, height, std::cout, std::cerr, sceneOutput, {}, context);
+    // Each test's combinations, then its key sequences, in child processes:
+    // a driver crash or hang is recorded for what it was drawing.
+    const ValidationSummary summary = runIsolatedValidation(options, width, height, context, std::cout, std::cerr);
     report.combinations = summary;
-    const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0;
+    const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0 && summary.childFailures == 0;
     std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches, "
               << summary.driverFaultCombinations << " marked as driver faults, " << summary.glErrors
-              << " with OpenGL errors: " << verdict(stillClean, summary.combinations) << std::endl;
+              << " with OpenGL errors" << childFailureText(summary.childFailures) << ": "
+              << verdict(stillClean, summary.combinations) << std::endl;
     bool referenceClean = true;
     if (reference) {
         referenceClean = summary.referenceDisagreements == 0;
@@ -392,13 +400,13 @@ int validate(const BenchOptions& options, int width, int height)
                   << " not in the reference: " << verdict(referenceClean, summary.referenceComparisons) << std::endl;
         std::filesystem::remove_all(referenceDirectory);
     }
-    const KeyValidationSummary keys
-        = runKeyValidation(options, width, height, std::cout, std::cerr, sceneOutput, {}, context);
+    std::cout << keyValidationSeedLine(validationSeed(options)) << std::endl;
+    const KeyValidationSummary keys = runIsolatedKeyValidation(options, width, height, context, std::cout, std::cerr);
     report.keys = keys;
-    const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0;
+    const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0 && keys.childFailures == 0;
     std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
-              << " comparisons, " << keys.mismatches << " mismatches, " << keys.glErrors
-              << " with OpenGL errors: " << verdict(keysClean, keys.steps) << std::endl;
+              << " comparisons, " << keys.mismatches << " mismatches, " << keys.glErrors << " with OpenGL errors"
+              << childFailureText(keys.childFailures) << ": " << verdict(keysClean, keys.steps) << std::endl;
     report.passed
         = stillClean && keysClean && referenceClean && referenceUsable && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {

@@ -2,6 +2,7 @@
 
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
+#include "bench/ValidationReport.h"
 #include "gpu/DrawCounters.h"
 #include "gpu/FrameReadBack.h"
 #include "gpu/GpuPassTimer.h"
@@ -257,6 +258,8 @@ bool progressOnTerminal(const std::ostream& progress)
     return &progress == &std::cerr && isatty(STDERR_FILENO);
 }
 
+} // namespace
+
 void showProgress(std::ostream& progress, const std::string& text)
 {
     if (progressOnTerminal(progress))
@@ -270,8 +273,6 @@ void endProgress(std::ostream& progress)
     if (progressOnTerminal(progress))
         progress << '\r' << "\033[K" << std::flush;
 }
-
-} // namespace
 
 int sceneErrorLines(const std::string& text, std::string& first)
 {
@@ -332,14 +333,19 @@ private:
 
 // The report so far, replaced whole, so that a crash leaves the last
 // complete one.
-void writeChildReport(const SweepChild& child, const BenchReport& report)
+void writeChildResults(const SweepChild& child, const std::string& text)
 {
     const std::string path = child.resultsPrefix + ".json";
     {
         std::ofstream out(path + ".new");
-        out << reportJsonText(report);
+        out << text;
     }
     std::rename((path + ".new").c_str(), path.c_str());
+}
+
+void writeChildReport(const SweepChild& child, const BenchReport& report)
+{
+    writeChildResults(child, reportJsonText(report));
 }
 
 // The test seam of the isolation tests: a crash or a hang in a chosen
@@ -430,11 +436,7 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
     listenToDebugMessages();
     CapturedOutput captured;
     ChildProgress childProgress(child);
-    FrameBudget budget;
-    budget.maxFrameSeconds = options.maxFrameSeconds;
-    budget.warmupFrames = options.warmupFrames;
-    budget.measuredFrames = options.measuredFrames;
-    budget.durationSeconds = options.durationSeconds;
+    const FrameBudget budget = frameBudgetOf(options);
     // Results by test and name, in the order of the first repeat.
     std::map<std::pair<int, std::string>, std::size_t> index;
     // Combinations not drawn (again): crashed, hung or too slow before.
@@ -673,6 +675,38 @@ std::string percentText(double fraction)
     return text.str();
 }
 
+// The first method's frames of a validation child's test, kept in
+// directory for the children after it: FILE.rgba and a line "SETTINGS<TAB>
+// METHOD<TAB>FILE" of index.txt each.
+void saveMethodFrame(const std::string& directory, const BenchCombination& c, const std::vector<std::uint8_t>& rgba,
+                     std::size_t number)
+{
+    if (directory.empty())
+        return;
+    const std::string file = "m" + std::to_string(number) + ".rgba";
+    std::ofstream(directory + "/" + file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
+    std::ofstream(directory + "/index.txt", std::ios::app) << c.settingsName << "\t" << c.methodName << "\t" << file
+                                                           << "\n";
+}
+
+std::map<std::string, Reference> loadMethodFrames(const std::string& directory, std::size_t bytes)
+{
+    std::map<std::string, Reference> frames;
+    if (directory.empty())
+        return frames;
+    std::ifstream index(directory + "/index.txt");
+    for (std::string line; std::getline(index, line);) {
+        const std::size_t first = line.find('\t');
+        const std::size_t last = line.rfind('\t');
+        if (first == std::string::npos || last == first)
+            continue;
+        if (std::optional<std::vector<std::uint8_t>> rgba = readRawFrame(directory + "/" + line.substr(last + 1), bytes))
+            frames[line.substr(0, first)] = Reference{line.substr(first + 1, last - first - 1), std::move(*rgba)};
+    }
+    return frames;
+}
+
 // The frame just drawn against the reference's. A disagreement is drawn
 // again in a fresh scene before it counts: a faulty driver need not draw
 // the same wrong picture twice.
@@ -726,18 +760,22 @@ void compareWithReference(const BenchCombination& c, const ReferenceFrames& refe
 
 ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks,
-                                const ValidationContext& context)
+                                const ValidationContext& context, const SweepChild* child)
 {
     ValidationSummary summary;
     listenToDebugMessages();
     CapturedOutput captured;
+    ChildProgress childProgress(child);
     // Findings go where the caller wants them even while std::cout is collected.
     std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
+    if (child != nullptr)
+        findings.setf(std::ios::unitbuf); // a child may die in the next unit
     for (int test : options.tests) {
         ValidationScene scene(width, height, options);
         SceneInWindow& s = scene.s;
         std::vector<std::uint8_t>& frame = scene.frame;
         scene.open(test);
+        childProgress.heartbeat();
         ErrorTally tally;
         collectErrors(captured, sceneOutput, tally);
 
@@ -749,20 +787,17 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
                 tally.first = "the scene refused the keys of this combination";
             }
             scene.drawTwice();
+            childProgress.heartbeat();
         };
+        // The first method's frame of each settings; a child takes those an
+        // earlier child drew.
         std::map<std::string, Reference> references;
-        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
-        std::size_t position = 0;
-        for (const BenchCombination& c : combinations) {
-            // A fresh scene for every combination: a driver fault in one
-            // combination must not spill into the pictures of the next.
-            if (position > 0) {
-                scene.close();
-                scene.open(test);
-            }
-            ++position;
-            showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position) + "/"
-                                       + std::to_string(combinations.size()) + " " + c.name);
+        if (child != nullptr)
+            references = loadMethodFrames(child->framesDirectory, static_cast<std::size_t>(width) * height * 4u);
+        const auto record = [&](ValidationRecord r) { summary.records.push_back(std::move(r)); };
+
+        // One combination, drawn in the scene as it is.
+        const auto validate = [&](const BenchCombination& c) {
             ++summary.combinations;
             draw(c);
             const KnownDriverFault* fault = s.composition == nullptr
@@ -777,52 +812,76 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
                          << tally.debugMessages << " debug messages: " << tally.first << "\n";
                 tally = ErrorTally{};
             }
-            ValidationRecord record;
-            record.test = test;
-            record.name = c.name;
+            ValidationRecord result;
+            result.test = test;
+            result.name = c.name;
             if (fault != nullptr) {
                 ++summary.driverFaultCombinations;
-                record.outcome = "driver fault";
-                record.driverFault = fault->name;
+                result.outcome = "driver fault";
+                result.driverFault = fault->name;
                 findings << "test " << test << " " << c.name << ": " << driverFaultText(*fault) << "\n";
-                summary.records.push_back(record);
-                continue;
+                return record(result);
             }
             if (hooks.alterValidationFrame)
                 hooks.alterValidationFrame(c, frame);
             if (hooks.validationFrame)
                 hooks.validationFrame(c, frame);
             if (context.reference != nullptr)
-                compareWithReference(c, *context.reference, scene, draw, record, summary, findings);
+                compareWithReference(c, *context.reference, scene, draw, result, summary, findings);
             if (!compared(c)) {
-                record.outcome = "not compared";
-                summary.records.push_back(record);
-                continue;
+                result.outcome = "not compared";
+                return record(result);
             }
             auto found = references.find(c.settingsName);
             if (found == references.end()) {
                 references[c.settingsName] = Reference{c.methodName, frame};
-                record.outcome = "reference";
-                summary.records.push_back(record);
-                continue;
+                if (child != nullptr)
+                    saveMethodFrame(child->framesDirectory, c, frame, references.size());
+                result.outcome = "reference";
+                return record(result);
             }
             ++summary.comparisons;
             const ImageDifference difference = compareImages(found->second.rgba, frame, width, height, 4);
             if (difference.differingPixels == 0) {
-                record.outcome = "matches";
-                summary.records.push_back(record);
-                continue;
+                result.outcome = "matches";
+                return record(result);
             }
             ++summary.mismatches;
-            record.outcome = "mismatch";
-            record.differingPixels = difference.differingPixels;
-            summary.records.push_back(record);
+            result.outcome = "mismatch";
+            result.differingPixels = difference.differingPixels;
+            record(result);
             const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-"
                                      + fileNamePart(c.settingsName.empty() ? "cube" : c.settingsName);
             findings << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
                      << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
                      << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
             writeMismatchImages(stem, {found->second, {c.methodName, frame}}, width, height, findings);
+        };
+
+        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
+        childProgress.line("count " + std::to_string(combinations.size()));
+        bool fresh = true;
+        for (std::size_t position = 0; position < combinations.size(); ++position) {
+            if (child != nullptr && position < child->from)
+                continue;
+            const BenchCombination& c = combinations[position];
+            // A fresh scene for every combination: a driver fault in one
+            // combination must not spill into the pictures of the next.
+            if (!fresh) {
+                scene.close();
+                scene.open(test);
+                childProgress.heartbeat();
+            }
+            fresh = false;
+            showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position + 1) + "/"
+                                       + std::to_string(combinations.size()) + " " + c.name);
+            childProgress.line("begin " + std::to_string(position) + "\t" + c.name);
+            injectFault(child, c.name);
+            validate(c);
+            findings.flush();
+            if (child != nullptr)
+                writeChildResults(*child, validationStateJson(summary, {}));
+            childProgress.line("done " + std::to_string(position));
         }
         closeScene(s);
         ErrorTally closing;
@@ -830,6 +889,8 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
         if (closing.glErrors > 0) {
             ++summary.glErrors;
             findings << "ERROR test " << test << " at close: " << closing.first << "\n";
+            if (child != nullptr)
+                writeChildResults(*child, validationStateJson(summary, {}));
         }
     }
     endProgress(progress);
@@ -913,6 +974,8 @@ struct KeyRunOutput {
     SceneOutput& sceneOutput;
     std::ostream& findings;
     std::ostream& progress;
+    ChildProgress& childProgress;
+    const SweepChild* child;
 };
 
 // The key sequences of one test: each run under every chosen method in a
@@ -977,6 +1040,7 @@ private:
         const bool first = reference.empty();
         const std::string where = "keys " + sequence.name;
         openScene();
+        injectFault(output.child, keyRunName(method, sequence));
         press(*s.scene, method.key);
         for (const BenchKey& key : sequence.setup)
             press(*s.scene, key);
@@ -994,6 +1058,7 @@ private:
                                               + std::to_string(sequence.steps.size()));
             press(*s.scene, key);
             drawTwice();
+            output.childProgress.heartbeat();
             reportErrors(stepText + " under " + method.name);
             if (hooks.alterKeyStepFrame)
                 hooks.alterKeyStepFrame({test, sequence.name, static_cast<int>(step + 1), method.name}, frame);
@@ -1065,17 +1130,21 @@ private:
 
 KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
                                       std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks,
-                                      const ValidationContext& context)
+                                      const ValidationContext& context, const SweepChild* child)
 {
     KeyValidationSummary summary;
-    summary.seed = options.seed ? static_cast<std::uint32_t>(*options.seed) : seedFromClock();
+    summary.seed = validationSeed(options);
     listenToDebugMessages();
     CapturedOutput captured;
+    ChildProgress childProgress(child);
     std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
-    findings << "Key validation with seed " << summary.seed << " (--seed " << summary.seed << " repeats its walk)\n";
+    if (child != nullptr)
+        findings.setf(std::ios::unitbuf); // a child may die in the next unit
+    if (child == nullptr)
+        findings << keyValidationSeedLine(summary.seed) << "\n";
     for (int test : options.tests) {
         KeySequenceRun run(test, width, height, options, hooks, context.driverFaults,
-                           {captured, sceneOutput, findings, progress}, summary);
+                           {captured, sceneOutput, findings, progress, childProgress, child}, summary);
         const KeyPlan plan = run.plan();
         // Each sequence under the methods --filter and --skip leave, when
         // there are two to compare.
@@ -1093,12 +1162,32 @@ KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, in
             methodCount = std::max(methodCount, methods.size());
             chosenRuns.emplace_back(&sequence, std::move(methods));
         }
-        findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size() << " sequences under "
-                 << methodCount << " methods; " << leftOutText(plan) << "\n";
-        for (const auto& [sequence, methods] : chosenRuns)
-            run.run(*sequence, methods);
+        const std::size_t from = child != nullptr ? child->from : 0;
+        if (from == 0)
+            findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size()
+                     << " sequences under " << methodCount << " methods; " << leftOutText(plan) << "\n";
+        childProgress.line("count " + std::to_string(chosenRuns.size()));
+        for (std::size_t position = from; position < chosenRuns.size(); ++position) {
+            childProgress.line("begin " + std::to_string(position) + "\tkeys " + chosenRuns[position].first->name);
+            run.run(*chosenRuns[position].first, chosenRuns[position].second);
+            findings.flush();
+            if (child != nullptr)
+                writeChildResults(*child, validationStateJson({}, summary));
+            childProgress.line("done " + std::to_string(position));
+        }
     }
     endProgress(progress);
     stopListening();
     return summary;
+}
+
+std::uint32_t validationSeed(const BenchOptions& options)
+{
+    return options.seed ? static_cast<std::uint32_t>(*options.seed) : seedFromClock();
+}
+
+std::string keyValidationSeedLine(std::uint32_t seed)
+{
+    return "Key validation with seed " + std::to_string(seed) + " (--seed " + std::to_string(seed)
+           + " repeats its walk)";
 }

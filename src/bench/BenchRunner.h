@@ -62,7 +62,8 @@ struct ValidationRecord {
     int test = 0;
     std::string name;
     // "reference" (the first of its settings), "matches", "mismatch",
-    // "driver fault", "not compared" (a method that draws less).
+    // "driver fault", "not compared" (a method that draws less), or how its
+    // child process ended ("crashed: SIGSEGV", "timed out").
     std::string outcome;
     std::string driverFault; // the fault's name, for "driver fault"
     std::size_t differingPixels = 0; // for "mismatch"
@@ -72,18 +73,25 @@ struct ValidationRecord {
     double referenceFailingFraction = 0.0;
 };
 
-// A sweep run as a child process of the sweep that isolates the driver:
-// it writes the report so far to resultsPrefix.json after each combination
-// and its progress to resultsPrefix.progress.
+// A sweep or validation run as a child process of the one that isolates
+// the driver: it writes its results so far to resultsPrefix.json after each
+// unit (combination, key sequence) and its progress to
+// resultsPrefix.progress.
 struct SweepChild {
     std::string resultsPrefix;
-    // Combinations before this position (from 0) are left to earlier
-    // children; the named ones (crashed, hung or too slow before: name and
+    // "sweep", or the validation's "combinations" or "keys".
+    std::string part = "sweep";
+    // Units before this position (from 0) are left to earlier children;
+    // the named combinations (crashed, hung or too slow before: name and
     // status) are left out, and so are their settings under other methods.
     std::size_t from = 0;
     std::vector<std::pair<std::string, std::string>> leftOut;
-    // Test seam: "crash:TEXT" or "hang:TEXT" makes the first combination
-    // whose name contains TEXT raise SIGSEGV or never finish.
+    // Validation: where the first method's frame of each settings is kept
+    // for the methods a later child compares with it.
+    std::string framesDirectory;
+    // Test seam: "crash:TEXT" or "hang:TEXT" makes the first unit whose
+    // name contains TEXT raise SIGSEGV or never finish (a key sequence's
+    // runs are named like "USE_VBOS / keys walk").
     std::string fault;
 };
 
@@ -106,8 +114,14 @@ struct ValidationSummary {
     int referenceComparisons = 0;
     int referenceDisagreements = 0;
     std::vector<std::string> notInReference; // "test N NAME"
+    // Combinations whose child process crashed, hung or exited (isolated).
+    int childFailures = 0;
     std::vector<ValidationRecord> records;
-    bool passed() const { return mismatches == 0 && glErrors == 0 && referenceDisagreements == 0 && combinations > 0; }
+    bool passed() const
+    {
+        return mismatches == 0 && glErrors == 0 && referenceDisagreements == 0 && childFailures == 0
+               && combinations > 0;
+    }
 };
 
 // Renders one frame per combination with the animation held still and
@@ -115,9 +129,11 @@ struct ValidationSummary {
 // with the reference's (a tolerant comparison; a disagreement is drawn
 // again before it counts). Every finding goes to out, the images of a
 // mismatch or disagreement to options.outputDirectory.
+// As a child (child set), it draws the units from child->from on and
+// writes its progress and results for the parent.
 ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
-                                const ValidationContext& context = {});
+                                const ValidationContext& context = {}, const SweepChild* child = nullptr);
 
 struct KeyValidationSummary {
     std::uint32_t seed = 0;
@@ -126,6 +142,8 @@ struct KeyValidationSummary {
     int comparisons = 0;
     int mismatches = 0;
     int glErrors = 0;
+    // Key sequences whose child process crashed, hung or exited (isolated).
+    int childFailures = 0;
 };
 
 // The validation after state changes: for each scene the key sequences of
@@ -135,12 +153,25 @@ struct KeyValidationSummary {
 // --skip choose among runs named like "USE_VBOS / keys walk". The seed is
 // options.seed, or one from the clock; it is printed to out first.
 // The sequences stay out of the states the context's driver faults spoil.
+// As a child, each key sequence is a unit, and the seed line is the
+// parent's to print.
 KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
                                       std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
-                                      const ValidationContext& context = {});
+                                      const ValidationContext& context = {}, const SweepChild* child = nullptr);
+
+// options.seed, or one from the clock.
+std::uint32_t validationSeed(const BenchOptions& options);
+
+// The key validation's first line: its seed, and how to repeat its walk.
+std::string keyValidationSeedLine(std::uint32_t seed);
 
 // The name of a combination's frame in a reference run's directory.
 std::string referenceFrameFileName(const BenchCombination& combination);
+
+// A progress line on progress: on a terminal (standard error) it rewrites
+// itself, elsewhere each is a line of its own; endProgress clears it.
+void showProgress(std::ostream& progress, const std::string& text);
+void endProgress(std::ostream& progress);
 
 // Counts the lines a scene printed about OpenGL errors, and returns the
 // first of them in first (unchanged when there is none).

@@ -98,15 +98,12 @@ CombinationResult& resultFor(BenchReport& report, int test, const std::string& n
     return report.combinations.back();
 }
 
-// A hang is a child that finishes no frame for this long: well above the
-// frame limit, for the first frame of a combination (exempt from the limit)
-// builds lists and buffers.
-double idleLimit(const BenchOptions& options)
+} // namespace
+
+double childIdleSeconds(const BenchOptions& options)
 {
     return options.hangSeconds > 0 ? options.hangSeconds : std::max(10.0, 5.0 * options.maxFrameSeconds);
 }
-
-} // namespace
 
 void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments)
 {
@@ -145,6 +142,10 @@ std::optional<SweepChild> sweepChildFromEnvironment()
     }
     if (const char* fault = std::getenv(sweepFaultVariable))
         child.fault = fault;
+    if (const char* part = std::getenv(childPartVariable); part != nullptr && *part != '\0')
+        child.part = part;
+    if (const char* frames = std::getenv(childFramesVariable))
+        child.framesDirectory = frames;
     return child;
 }
 
@@ -216,6 +217,62 @@ void mergeChildReport(const BenchReport& child, BenchReport& report)
     }
 }
 
+int runRestartingChildren(const RestartingChildren& run)
+{
+    int failures = 0;
+    std::size_t from = 0;
+    for (int number = 1;; ++number) {
+        const std::string prefix = run.prefixStem + "-c" + std::to_string(number);
+        if (run.beforeChild)
+            run.beforeChild(prefix);
+        std::size_t seen = 0;
+        ChildWatch watch;
+        watch.progressFile = prefix + ".progress";
+        watch.idleSeconds = run.idleSeconds;
+        watch.startSeconds = run.startSeconds;
+        watch.onPoll = [&] {
+            std::istringstream lines(readWhole(watch.progressFile));
+            std::size_t begun = 0;
+            std::size_t count = 0;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("count ", 0) == 0)
+                    count = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
+                if (line.rfind("begin ", 0) != 0 || ++begun <= seen)
+                    continue;
+                const std::size_t tab = line.find('\t');
+                if (run.begun && tab != std::string::npos)
+                    run.begun(static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10)), count,
+                              line.substr(tab + 1));
+            }
+            seen = std::max(seen, begun);
+        };
+        std::vector<std::pair<std::string, std::string>> environment = run.environment;
+        environment.emplace_back(sweepChildVariable, prefix);
+        environment.emplace_back(sweepChildFromVariable, std::to_string(from));
+        const ChildOutcome ended = runChildProcess(run.arguments, environment, prefix + ".out", 0.0, &watch);
+        watch.onPoll();
+        if (run.afterChild)
+            run.afterChild(prefix);
+        if (ended.exited && ended.exitStatus == 0)
+            return failures;
+        ++failures;
+        const std::string status = ended.timedOut ? "timed out" : describeChildOutcome(ended);
+        const ChildLog log = readChildLog(prefix + ".progress");
+        if (!log.unfinished) {
+            // Ended between units (or before the first): a fault of its own
+            // set-up; nothing more to learn here.
+            if (run.failed)
+                run.failed("", status);
+            return failures;
+        }
+        if (run.failed)
+            run.failed(log.unfinishedName, status);
+        from = *log.unfinished + 1;
+        if (from >= log.count)
+            return failures;
+    }
+}
+
 IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, int height, int combinationCount,
                                       BenchReport& report, std::ostream& progress)
 {
@@ -226,7 +283,6 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
     const auto start = Clock::now();
     const int total = combinationCount * options.repeats;
     int started = 0;
-    const bool terminal = &progress == &std::cerr && isatty(STDERR_FILENO);
     for (int repeat = 1; repeat <= options.repeats; ++repeat) {
         for (int test : options.tests) {
             // Crashed, hung or too slow before: not drawn again.
@@ -234,73 +290,41 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
             for (const CombinationResult& result : report.combinations)
                 if (result.test == test && !result.status.empty())
                     leftOut.emplace_back(result.name, result.status);
-            std::size_t from = 0;
-            for (int child = 1;; ++child) {
-                const std::string prefix = directory + "/r" + std::to_string(repeat) + "-t" + std::to_string(test)
-                                           + "-c" + std::to_string(child);
-                {
-                    std::ofstream skip(prefix + ".skip");
-                    for (const auto& [name, status] : leftOut)
-                        skip << name << "\t" << status << "\n";
-                }
-                std::size_t seen = 0;
-                ChildWatch watch;
-                watch.progressFile = prefix + ".progress";
-                watch.idleSeconds = idleLimit(options);
-                // Building the scene (the dragon's import) comes first.
-                watch.startSeconds = std::max(120.0, watch.idleSeconds);
-                watch.onPoll = [&] {
-                    // One progress line per combination the child begins.
-                    std::istringstream lines(readWhole(watch.progressFile));
-                    std::size_t begun = 0;
-                    for (std::string line; std::getline(lines, line);) {
-                        if (line.rfind("begin ", 0) != 0 || ++begun <= seen)
-                            continue;
-                        ++started;
-                        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-                        const double left = started > 1 ? elapsed / (started - 1) * (total - started + 1) : 0.0;
-                        const std::string text = "[" + std::to_string(started) + "/" + std::to_string(total) + "] test "
-                                                 + std::to_string(test) + " " + line.substr(line.find('\t') + 1) + ", "
-                                                 + clockText(elapsed) + " elapsed"
-                                                 + (started > 1 ? ", about " + clockText(left) + " left" : "");
-                        if (terminal)
-                            progress << '\r' << text << "\033[K" << std::flush;
-                        else
-                            progress << text << "\n" << std::flush;
-                    }
-                    seen = std::max(seen, begun);
-                };
-                const ChildOutcome ended
-                    = runChildProcess(childArguments(options, test, width, height),
-                                      {{sweepChildVariable, prefix}, {sweepChildFromVariable, std::to_string(from)}},
-                                      prefix + ".out", 0.0, &watch);
-                watch.onPoll();
+            RestartingChildren run;
+            run.arguments = childArguments(options, test, width, height);
+            run.prefixStem = directory + "/r" + std::to_string(repeat) + "-t" + std::to_string(test);
+            run.idleSeconds = childIdleSeconds(options);
+            // Building the scene (the dragon's import) comes first.
+            run.startSeconds = std::max(120.0, run.idleSeconds);
+            run.beforeChild = [&](const std::string& prefix) {
+                std::ofstream skip(prefix + ".skip");
+                for (const auto& [name, status] : leftOut)
+                    skip << name << "\t" << status << "\n";
+            };
+            // One progress line per combination a child begins.
+            run.begun = [&](std::size_t, std::size_t, const std::string& name) {
+                ++started;
+                const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+                const double left = started > 1 ? elapsed / (started - 1) * (total - started + 1) : 0.0;
+                const std::string text = "[" + std::to_string(started) + "/" + std::to_string(total) + "] test "
+                                         + std::to_string(test) + " " + name + ", " + clockText(elapsed) + " elapsed"
+                                         + (started > 1 ? ", about " + clockText(left) + " left" : "");
+                showProgress(progress, text);
+            };
+            run.afterChild = [&](const std::string& prefix) {
                 std::string error;
                 if (const std::optional<BenchReport> done = readReportJson(readWhole(prefix + ".json"), error))
                     mergeChildReport(*done, report);
-                if (ended.exited && ended.exitStatus == 0)
-                    break;
-                const ChildLog log = readChildLog(prefix + ".progress");
-                if (!log.unfinished) {
-                    // Ended between combinations (or before the first): a
-                    // fault of its own set-up; nothing more to learn here.
-                    CombinationResult& result = resultFor(report, test, "(scene start)");
-                    result.status = describeChildOutcome(ended);
-                    ++outcome.failures;
-                    break;
-                }
-                CombinationResult& result = resultFor(report, test, log.unfinishedName);
-                result.status = ended.timedOut ? "timed out" : describeChildOutcome(ended);
-                ++outcome.failures;
-                leftOut.emplace_back(log.unfinishedName, result.status);
-                from = *log.unfinished + 1;
-                if (from >= log.count)
-                    break;
-            }
+            };
+            run.failed = [&](const std::string& name, const std::string& status) {
+                resultFor(report, test, name.empty() ? "(scene start)" : name).status = status;
+                if (!name.empty())
+                    leftOut.emplace_back(name, status);
+            };
+            outcome.failures += runRestartingChildren(run);
         }
     }
-    if (terminal)
-        progress << '\r' << "\033[K" << std::flush;
+    endProgress(progress);
     std::filesystem::remove_all(directory);
     return outcome;
 }

@@ -9,7 +9,54 @@
 #include "measure/BenchOptions.h"
 #include "measure/BenchReport.h"
 
+#include <cstddef>
+#include <functional>
 #include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Work split into units (combinations, key sequences) done by a run of
+// child processes, each this program again. A child writes to its progress
+// file "count N", then "begin K<TAB>NAME" and "done K" around each unit K
+// (from 0) and a "." now and then while it draws. One that dies, or whose
+// progress file stops growing for idleSeconds, is recorded for the unit it
+// was on, and a new child goes on with the next unit.
+struct RestartingChildren {
+    std::vector<std::string> arguments;
+    // Child N's files are STEM-cN.*; the child finds its prefix and first
+    // unit in the environment (sweepChildVariable, sweepChildFromVariable).
+    std::string prefixStem;
+    std::vector<std::pair<std::string, std::string>> environment;
+    double idleSeconds = 0.0;
+    // Before its first line: building the scene may take longer.
+    double startSeconds = 0.0;
+    // Writes the files a child reads, before it starts.
+    std::function<void(const std::string& prefix)> beforeChild;
+    // Each unit a child begins: its position (from 0), the unit count, its name.
+    std::function<void(std::size_t position, std::size_t count, const std::string& name)> begun;
+    // Reads what a child wrote, after it ended however it ended.
+    std::function<void(const std::string& prefix)> afterChild;
+    // A unit whose child crashed, hung or exited: its name and how
+    // ("crashed: SIGSEGV", "timed out"); name is empty when the child ended
+    // outside any unit (in its own set-up), and the run stops there.
+    std::function<void(const std::string& name, const std::string& status)> failed;
+};
+
+// A hang is a child that finishes no frame for this long: well above the
+// frame limit, for the first frame of a combination (exempt from the limit)
+// builds lists and buffers. --hang-seconds sets it.
+double childIdleSeconds(const BenchOptions& options);
+
+// Runs children until one finishes the last unit; returns how many failed.
+int runRestartingChildren(const RestartingChildren& run);
+
+// What a child does is said by this variable: "sweep" (or unset),
+// "combinations" or "keys" (validation).
+constexpr const char* childPartVariable = "VELMORA_BENCH_CHILD_PART";
+// Where a validation child keeps the frames later methods are compared with,
+// shared by the children of one test.
+constexpr const char* childFramesVariable = "VELMORA_BENCH_CHILD_FRAMES";
 
 struct IsolatedSweepOutcome {
     // Combinations whose child crashed, hung or exited.
@@ -33,7 +80,7 @@ constexpr const char* sweepFaultVariable = "VELMORA_BENCH_FAULT";
 void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments);
 
 // The child's side: its instructions from the environment, or nothing when
-// this process is not a sweep child.
+// this process is not a child of a sweep or a validation.
 std::optional<SweepChild> sweepChildFromEnvironment();
 
 // Adds the results of a child's report to report: new combinations at the

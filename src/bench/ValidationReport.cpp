@@ -2,9 +2,42 @@
 
 #include <nlohmann/json.hpp>
 
+namespace {
+
+using nlohmann::json;
+
+json recordJson(const ValidationRecord& record)
+{
+    json entry{{"test", record.test}, {"name", record.name}, {"outcome", record.outcome}};
+    if (!record.driverFault.empty())
+        entry["driverFault"] = record.driverFault;
+    if (record.outcome == "mismatch")
+        entry["differingPixels"] = record.differingPixels;
+    if (!record.referenceOutcome.empty()) {
+        entry["reference"] = record.referenceOutcome;
+        if (record.referenceOutcome != "not in the reference")
+            entry["referenceFailingFraction"] = record.referenceFailingFraction;
+    }
+    return entry;
+}
+
+ValidationRecord recordFrom(const json& entry)
+{
+    ValidationRecord record;
+    record.test = entry.at("test").get<int>();
+    record.name = entry.at("name").get<std::string>();
+    record.outcome = entry.at("outcome").get<std::string>();
+    record.driverFault = entry.value("driverFault", std::string());
+    record.differingPixels = entry.value("differingPixels", std::size_t{0});
+    record.referenceOutcome = entry.value("reference", std::string());
+    record.referenceFailingFraction = entry.value("referenceFailingFraction", 0.0);
+    return record;
+}
+
+} // namespace
+
 std::string validationJsonText(const ValidationReport& report)
 {
-    using nlohmann::json;
     json faults = json::array();
     for (const FaultCheck& check : report.faults)
         faults.push_back({{"name", check.fault->name},
@@ -14,19 +47,8 @@ std::string validationJsonText(const ValidationReport& report)
                           {"detail", check.detection.detail},
                           {"seconds", check.seconds}});
     json combinations = json::array();
-    for (const ValidationRecord& record : report.combinations.records) {
-        json entry{{"test", record.test}, {"name", record.name}, {"outcome", record.outcome}};
-        if (!record.driverFault.empty())
-            entry["driverFault"] = record.driverFault;
-        if (record.outcome == "mismatch")
-            entry["differingPixels"] = record.differingPixels;
-        if (!record.referenceOutcome.empty()) {
-            entry["reference"] = record.referenceOutcome;
-            if (record.referenceOutcome != "not in the reference")
-                entry["referenceFailingFraction"] = record.referenceFailingFraction;
-        }
-        combinations.push_back(entry);
-    }
+    for (const ValidationRecord& record : report.combinations.records)
+        combinations.push_back(recordJson(record));
     const ValidationSummary& summary = report.combinations;
     json document{
         {"renderer", report.renderer},
@@ -38,13 +60,15 @@ std::string validationJsonText(const ValidationReport& report)
           {"comparisons", summary.comparisons},
           {"mismatches", summary.mismatches},
           {"driverFaultCombinations", summary.driverFaultCombinations},
-          {"withOpenGLErrors", summary.glErrors}}},
+          {"withOpenGLErrors", summary.glErrors},
+          {"crashedOrTimedOut", summary.childFailures}}},
         {"keys",
          {{"seed", report.keys.seed},
           {"steps", report.keys.steps},
           {"comparisons", report.keys.comparisons},
           {"mismatches", report.keys.mismatches},
-          {"withOpenGLErrors", report.keys.glErrors}}},
+          {"withOpenGLErrors", report.keys.glErrors},
+          {"crashedOrTimedOut", report.keys.childFailures}}},
         {"passed", report.passed},
     };
     if (!report.referenceDriver.empty())
@@ -56,4 +80,88 @@ std::string validationJsonText(const ValidationReport& report)
                                  {"disagreements", summary.referenceDisagreements},
                                  {"notInReference", summary.notInReference}};
     return document.dump(2) + "\n";
+}
+
+std::string validationStateJson(const ValidationSummary& combinations, const KeyValidationSummary& keys)
+{
+    json records = json::array();
+    for (const ValidationRecord& record : combinations.records)
+        records.push_back(recordJson(record));
+    const json state{{"combinations",
+                      {{"combinations", combinations.combinations},
+                       {"comparisons", combinations.comparisons},
+                       {"mismatches", combinations.mismatches},
+                       {"glErrors", combinations.glErrors},
+                       {"driverFaultCombinations", combinations.driverFaultCombinations},
+                       {"referenceComparisons", combinations.referenceComparisons},
+                       {"referenceDisagreements", combinations.referenceDisagreements},
+                       {"notInReference", combinations.notInReference},
+                       {"childFailures", combinations.childFailures},
+                       {"records", records}}},
+                     {"keys",
+                      {{"seed", keys.seed},
+                       {"steps", keys.steps},
+                       {"comparisons", keys.comparisons},
+                       {"mismatches", keys.mismatches},
+                       {"glErrors", keys.glErrors},
+                       {"childFailures", keys.childFailures}}}};
+    return state.dump() + "\n";
+}
+
+bool readValidationState(const std::string& text, ValidationSummary& combinations, KeyValidationSummary& keys,
+                         std::string& error)
+{
+    try {
+        const json state = json::parse(text);
+        const json& c = state.at("combinations");
+        ValidationSummary summary;
+        summary.combinations = c.at("combinations").get<int>();
+        summary.comparisons = c.at("comparisons").get<int>();
+        summary.mismatches = c.at("mismatches").get<int>();
+        summary.glErrors = c.at("glErrors").get<int>();
+        summary.driverFaultCombinations = c.at("driverFaultCombinations").get<int>();
+        summary.referenceComparisons = c.at("referenceComparisons").get<int>();
+        summary.referenceDisagreements = c.at("referenceDisagreements").get<int>();
+        summary.notInReference = c.at("notInReference").get<std::vector<std::string>>();
+        summary.childFailures = c.at("childFailures").get<int>();
+        for (const json& entry : c.at("records"))
+            summary.records.push_back(recordFrom(entry));
+        const json& k = state.at("keys");
+        KeyValidationSummary keySummary;
+        keySummary.seed = k.at("seed").get<std::uint32_t>();
+        keySummary.steps = k.at("steps").get<int>();
+        keySummary.comparisons = k.at("comparisons").get<int>();
+        keySummary.mismatches = k.at("mismatches").get<int>();
+        keySummary.glErrors = k.at("glErrors").get<int>();
+        keySummary.childFailures = k.at("childFailures").get<int>();
+        combinations = std::move(summary);
+        keys = keySummary;
+        return true;
+    } catch (const json::exception& e) {
+        error = e.what();
+        return false;
+    }
+}
+
+void mergeValidationSummary(const ValidationSummary& child, ValidationSummary& into)
+{
+    into.combinations += child.combinations;
+    into.comparisons += child.comparisons;
+    into.mismatches += child.mismatches;
+    into.glErrors += child.glErrors;
+    into.driverFaultCombinations += child.driverFaultCombinations;
+    into.referenceComparisons += child.referenceComparisons;
+    into.referenceDisagreements += child.referenceDisagreements;
+    into.notInReference.insert(into.notInReference.end(), child.notInReference.begin(), child.notInReference.end());
+    into.childFailures += child.childFailures;
+    into.records.insert(into.records.end(), child.records.begin(), child.records.end());
+}
+
+void mergeKeyValidationSummary(const KeyValidationSummary& child, KeyValidationSummary& into)
+{
+    into.steps += child.steps;
+    into.comparisons += child.comparisons;
+    into.mismatches += child.mismatches;
+    into.glErrors += child.glErrors;
+    into.childFailures += child.childFailures;
 }

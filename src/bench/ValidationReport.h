@@ -23,3 +23,14 @@ struct ValidationReport {
 };
 
 std::string validationJsonText(const ValidationReport& report);
+
+// What a validation child has found so far, for its parent: written whole
+// after each unit, read back after the child ends.
+std::string validationStateJson(const ValidationSummary& combinations, const KeyValidationSummary& keys);
+// False (error says why) when text is not such a state.
+bool readValidationState(const std::string& text, ValidationSummary& combinations, KeyValidationSummary& keys,
+                         std::string& error);
+
+// Adds a child's findings to those of the children before it.
+void mergeValidationSummary(const ValidationSummary& child, ValidationSummary& into);
+void mergeKeyValidationSummary(const KeyValidationSummary& child, KeyValidationSummary& into);

@@ -49,3 +49,13 @@ double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget)
     const double perCombination = budget.warmupFrames * budget.maxFrameSeconds + measuring;
     return static_cast<double>(combinations) * repeats * perCombination;
 }
+
+FrameBudget frameBudgetOf(const BenchOptions& options)
+{
+    FrameBudget budget;
+    budget.maxFrameSeconds = options.maxFrameSeconds;
+    budget.warmupFrames = options.warmupFrames;
+    budget.measuredFrames = options.measuredFrames;
+    budget.durationSeconds = options.durationSeconds;
+    return budget;
+}

@@ -4,6 +4,8 @@
 // instead of holding the sweep for hours, and either a count of measured
 // frames or a duration. Plain bookkeeping, no clock of its own.
 
+#include "measure/BenchOptions.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,9 @@ struct FrameBudget {
     // at least one frame.
     double durationSeconds = 0.0;
 };
+
+// The budget the command line sets.
+FrameBudget frameBudgetOf(const BenchOptions& options);
 
 class CombinationClock {
 public:

@@ -360,3 +360,46 @@ TEST_F(BenchProgram, SettingsThatTimeOutAreNotDrawnUnderOtherMethods)
                      "    print(c['name'].split(' / ')[0], c['status'] or 'measured')\n",
                      json));
 }
+
+// The validation runs in child processes like the sweep. A crash in one
+// combination is recorded for it and the next child goes on, comparing the
+// later methods with the first method's frame an earlier child kept; a hang
+// in a key sequence is recorded for that sequence.
+TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
+{
+    const fs::path json = directory / "validation.json";
+    const ProgramResult crash = bench("--validate --test 2 --filter '/ PHONG / NO_USE / LOD off' --size 64x64 --seed 1 "
+                                      "--output-dir '"
+                                          + directory.string() + "' --json '" + json.string() + "'",
+                                      "VELMORA_BENCH_FAULT=crash:USE_VERTEX_ARRAYS");
+    EXPECT_EQ(1, crash.status) << crash.out << crash.err;
+    EXPECT_EQ(1u, linesStartingWith(crash.out, "test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: crashed: SIGSEGV")
+                      .size())
+        << crash.out;
+    // Methods 2, 4 and 5 are compared with method 1's frame.
+    EXPECT_EQ("USE_NO_CACHING_METHOD_1 reference\n"
+              "USE_NO_CACHING_METHOD_2 matches\n"
+              "USE_VERTEX_ARRAYS crashed: SIGSEGV\n"
+              "USE_DISPLAY_LISTS matches\n"
+              "USE_VBOS matches\n"
+              "5 3 1 False\n",
+              python("import json, sys\n"
+                     "d = json.load(open(sys.argv[1]))\n"
+                     "for c in d['combinations']:\n"
+                     "    print(c['name'].split(' / ')[0], c['outcome'])\n"
+                     "s = d['summary']\n"
+                     "print(s['combinations'], s['comparisons'], s['crashedOrTimedOut'], d['passed'])\n",
+                     json));
+
+    const ProgramResult hang = bench("--validate --test 1 --size 64x64 --seed 1 --hang-seconds 2 --output-dir '"
+                                         + directory.string() + "'",
+                                     "VELMORA_BENCH_FAULT='hang:DRAW_ELEMENTS / keys'");
+    EXPECT_EQ(1, hang.status) << hang.out << hang.err;
+    EXPECT_EQ(1u, linesStartingWith(hang.out, "test 1 keys walk: timed out").size()) << hang.out;
+    const std::vector<std::string> keys = linesStartingWith(hang.out, "Key validation with seed 1: ");
+    ASSERT_EQ(1u, keys.size()) << hang.out;
+    EXPECT_NE(keys[0].find(" 2 crashed or timed out: FAILED"), std::string::npos) << keys[0];
+    // The combinations before the keys still pass.
+    EXPECT_EQ(1u, linesStartingWith(hang.out, "Validation on ").size()) << hang.out;
+    EXPECT_NE(hang.out.find(" with OpenGL errors: passed"), std::string::npos) << hang.out;
+}

@@ -1,0 +1,179 @@
+#include "bench/IsolatedValidation.h"
+
+#include "bench/IsolatedSweep.h"
+#include "bench/KnownDriverFaults.h"
+#include "bench/ValidationReport.h"
+#include "platform/ChildProcess.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What a child must know that its arguments do not say: the driver's
+// faults (by name) and the reference's frames.
+void writeChildContext(const std::string& prefix, const ValidationContext& context)
+{
+    std::ofstream faults(prefix + ".faults");
+    for (const KnownDriverFault* fault : context.driverFaults)
+        faults << fault->name << "\n";
+    if (context.reference == nullptr)
+        return;
+    std::ofstream reference(prefix + ".reference");
+    reference << context.reference->driver << "\n" << context.reference->renderer << "\n";
+    for (const auto& [key, file] : context.reference->files)
+        reference << key << "\t" << file << "\n";
+}
+
+ValidationContext readChildContext(const SweepChild& child, ReferenceFrames& reference)
+{
+    ValidationContext context;
+    std::istringstream faults(readWhole(child.resultsPrefix + ".faults"));
+    for (std::string name; std::getline(faults, name);)
+        for (const KnownDriverFault& fault : knownDriverFaults())
+            if (name == fault.name)
+                context.driverFaults.push_back(&fault);
+    std::ifstream lines(child.resultsPrefix + ".reference");
+    if (!std::getline(lines, reference.driver) || !std::getline(lines, reference.renderer))
+        return context;
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.rfind('\t');
+        if (tab != std::string::npos)
+            reference.files[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    context.reference = &reference;
+    return context;
+}
+
+std::vector<std::string> childArguments(const BenchOptions& options, int test, int width, int height)
+{
+    std::vector<std::string> arguments{currentExecutablePath(),
+                                       "--validate",
+                                       "--test",
+                                       std::to_string(test),
+                                       "--size",
+                                       std::to_string(width) + "x" + std::to_string(height),
+                                       "--seed",
+                                       std::to_string(validationSeed(options)),
+                                       "--walk",
+                                       std::to_string(options.walkLength),
+                                       "--output-dir",
+                                       options.outputDirectory};
+    appendCombinationArguments(options, arguments);
+    return arguments;
+}
+
+// Runs part ("combinations" or "keys") of each test in children; what they
+// found goes to add, a unit that ended its child to failed.
+void runValidationPart(const BenchOptions& options, int width, int height, const ValidationContext& context,
+                       const std::string& part, std::ostream& findings, std::ostream& progress,
+                       const std::function<void(const std::string& stateText)>& add,
+                       const std::function<void(int test, const std::string& name, const std::string& status)>& failed)
+{
+    const std::string directory = std::filesystem::temp_directory_path().string() + "/velmora-validate-"
+                                  + std::to_string(getpid()) + "-" + part;
+    for (int test : options.tests) {
+        const std::string frames = directory + "/t" + std::to_string(test) + "-frames";
+        std::filesystem::create_directories(frames);
+        RestartingChildren run;
+        run.arguments = childArguments(options, test, width, height);
+        run.prefixStem = directory + "/t" + std::to_string(test);
+        run.environment = {{childPartVariable, part}, {childFramesVariable, frames}};
+        run.idleSeconds = childIdleSeconds(options);
+        run.startSeconds = std::max(120.0, run.idleSeconds);
+        run.beforeChild = [&](const std::string& prefix) { writeChildContext(prefix, context); };
+        run.begun = [&](std::size_t position, std::size_t count, const std::string& name) {
+            showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position + 1) + "/"
+                                       + std::to_string(count) + " " + name);
+        };
+        run.afterChild = [&](const std::string& prefix) {
+            findings << readWhole(prefix + ".findings") << std::flush;
+            const std::string state = readWhole(prefix + ".json");
+            if (!state.empty())
+                add(state);
+        };
+        run.failed = [&](const std::string& name, const std::string& status) {
+            const std::string unit = name.empty() ? "(scene start)" : name;
+            findings << "test " << test << " " << unit << ": " << status;
+            if (status == "timed out")
+                findings << " (nothing drawn for " << run.idleSeconds << " s; --hang-seconds sets the limit)";
+            findings << "\n" << std::flush;
+            failed(test, unit, status);
+        };
+        runRestartingChildren(run);
+    }
+    endProgress(progress);
+    std::filesystem::remove_all(directory);
+}
+
+} // namespace
+
+ValidationSummary runIsolatedValidation(const BenchOptions& options, int width, int height,
+                                        const ValidationContext& context, std::ostream& findings,
+                                        std::ostream& progress)
+{
+    ValidationSummary summary;
+    runValidationPart(
+        options, width, height, context, "combinations", findings, progress,
+        [&](const std::string& text) {
+            ValidationSummary child;
+            KeyValidationSummary unused;
+            std::string error;
+            if (readValidationState(text, child, unused, error))
+                mergeValidationSummary(child, summary);
+        },
+        [&](int test, const std::string& name, const std::string& status) {
+            ++summary.combinations;
+            ++summary.childFailures;
+            ValidationRecord record;
+            record.test = test;
+            record.name = name;
+            record.outcome = status;
+            summary.records.push_back(record);
+        });
+    return summary;
+}
+
+KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int width, int height,
+                                              const ValidationContext& context, std::ostream& findings,
+                                              std::ostream& progress)
+{
+    KeyValidationSummary summary;
+    summary.seed = validationSeed(options);
+    runValidationPart(
+        options, width, height, context, "keys", findings, progress,
+        [&](const std::string& text) {
+            ValidationSummary unused;
+            KeyValidationSummary child;
+            std::string error;
+            if (readValidationState(text, unused, child, error))
+                mergeKeyValidationSummary(child, summary);
+        },
+        [&](int, const std::string&, const std::string&) { ++summary.childFailures; });
+    return summary;
+}
+
+int runValidationChild(const BenchOptions& options, int width, int height, const SweepChild& child)
+{
+    ReferenceFrames reference;
+    const ValidationContext context = readChildContext(child, reference);
+    std::ofstream findings(child.resultsPrefix + ".findings", std::ios::app);
+    std::ostream nowhere(nullptr); // the parent shows the progress
+    SceneOutput sceneOutput;
+    if (child.part == "keys")
+        runKeyValidation(options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
+    else
+        runValidation(options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
+    return 0;
+}
