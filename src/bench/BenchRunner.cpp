@@ -29,6 +29,7 @@
 #include <fstream>
 #include <optional>
 #include <cstdint>
+#include <ctime>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -369,6 +370,7 @@ void injectFault(const SweepChild* child, const std::string& name)
 struct CpuClocks {
     double userMs = 0.0;
     double systemMs = 0.0;
+    double threadMs = 0.0;
 };
 
 CpuClocks readCpuClocks()
@@ -377,7 +379,10 @@ CpuClocks readCpuClocks()
     getrusage(RUSAGE_SELF, &usage);
     const auto ms
         = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3; };
-    return {ms(usage.ru_utime), ms(usage.ru_stime)};
+    timespec thread{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &thread);
+    return {ms(usage.ru_utime), ms(usage.ru_stime),
+            static_cast<double>(thread.tv_sec) * 1e3 + static_cast<double>(thread.tv_nsec) / 1e6};
 }
 
 // CPU, GPU and submission figures per measured frame.
@@ -387,6 +392,7 @@ void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const C
     const double frames = static_cast<double>(times.size());
     result.cpuUserMsPerFrame = (end.userMs - start.userMs) / frames;
     result.cpuSystemMsPerFrame = (end.systemMs - start.systemMs) / frames;
+    result.drawThreadMsPerFrame = (end.threadMs - start.threadMs) / frames;
     double wall = 0.0;
     for (double ms : times)
         wall += ms;

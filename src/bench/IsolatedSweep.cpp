@@ -172,6 +172,7 @@ void mergeFrameCosts(CombinationResult& result, const CombinationResult& done, s
     mergeMean(result.cpuUserMsPerFrame, done.cpuUserMsPerFrame, repeatsBefore);
     mergeMean(result.cpuSystemMsPerFrame, done.cpuSystemMsPerFrame, repeatsBefore);
     mergeMean(result.wallMsPerFrame, done.wallMsPerFrame, repeatsBefore);
+    mergeMean(result.drawThreadMsPerFrame, done.drawThreadMsPerFrame, repeatsBefore);
     mergeMean(result.drawCallsPerFrame, done.drawCallsPerFrame, repeatsBefore);
     mergeMean(result.stateChangesPerFrame, done.stateChangesPerFrame, repeatsBefore);
     mergeMean(result.bytesUploadedPerFrame, done.bytesUploadedPerFrame, repeatsBefore);

@@ -27,6 +27,8 @@ CombinationFigures figuresOf(const CombinationResult& result)
     figures.cpuMsPerFrame = result.cpuUserMsPerFrame + result.cpuSystemMsPerFrame;
     if (result.wallMsPerFrame > 0.0)
         figures.cpuShare = figures.cpuMsPerFrame / result.wallMsPerFrame;
+    if (result.wallMsPerFrame > 0.0 && result.drawThreadMsPerFrame > 0.0)
+        figures.drawThreadShare = result.drawThreadMsPerFrame / result.wallMsPerFrame;
     figures.gpuMsPerFrame = result.gpuMsPerFrame;
     if (result.gpuMsPerFrame && result.wallMsPerFrame > 0.0)
         figures.gpuShare = *result.gpuMsPerFrame / result.wallMsPerFrame;
@@ -106,7 +108,7 @@ std::string shareText(const std::optional<double>& share)
 bool hasTimeFigures(const CombinationResult& result)
 {
     return result.cpuUserMsPerFrame > 0.0 || result.cpuSystemMsPerFrame > 0.0 || result.wallMsPerFrame > 0.0
-           || result.gpuMsPerFrame || !result.gpuPassMs.empty() || !result.gpuTimeUnavailable.empty()
+           || result.drawThreadMsPerFrame > 0.0 || result.gpuMsPerFrame || !result.gpuPassMs.empty() || !result.gpuTimeUnavailable.empty()
            || result.drawCallsPerFrame > 0.0 || result.stateChangesPerFrame > 0.0 || result.bytesUploadedPerFrame > 0.0
            || result.firstFrameMs > 0.0;
 }
@@ -158,11 +160,11 @@ std::string timeTableText(const BenchReport& report, std::size_t nameWidth)
 {
     if (std::none_of(report.combinations.begin(), report.combinations.end(), hasTimeFigures))
         return "";
-    TextTable table({false, true, true, true, true, true, true, true});
+    TextTable table({false, true, true, true, true, true, true, true, true});
     for (int test : testsInOrder(report)) {
         table.addLine("");
         table.addLine("Test " + std::to_string(test) + ": where the time goes");
-        table.addRow({padded(nameHeading, nameWidth), "1% low FPS", "0.1% low FPS", "CPU ms", "CPU share", "GPU ms",
+        table.addRow({padded(nameHeading, nameWidth), "1% low FPS", "0.1% low FPS", "CPU ms", "CPU share", "thread share", "GPU ms",
                       "draw calls", "first frame ms"});
         for (const CombinationResult& result : report.combinations) {
             if (result.test != test)
@@ -176,7 +178,7 @@ std::string timeTableText(const BenchReport& report, std::size_t nameWidth)
             table.addRow({singleLine(result.name), formatText("%.1f", figures.all.low1Fps),
                           formatText("%.1f", figures.all.low01Fps),
                           cpuMeasured ? formatText("%.2f", figures.cpuMsPerFrame) : noFigure,
-                          shareText(figures.cpuShare), gpuText(result),
+                          shareText(figures.cpuShare), shareText(figures.drawThreadShare), gpuText(result),
                           result.drawCallsPerFrame > 0.0 ? formatText("%.0f", result.drawCallsPerFrame) : noFigure,
                           result.firstFrameMs > 0.0 ? formatText("%.1f", result.firstFrameMs) : noFigure});
             if (result.stateChangesPerFrame > 0.0 || result.bytesUploadedPerFrame > 0.0)
@@ -323,6 +325,7 @@ Json combinationJson(const CombinationResult& result)
         {"cpuUserMsPerFrame", result.cpuUserMsPerFrame},
         {"cpuSystemMsPerFrame", result.cpuSystemMsPerFrame},
         {"wallMsPerFrame", result.wallMsPerFrame},
+        {"drawThreadMsPerFrame", result.drawThreadMsPerFrame},
         {"gpuMsPerFrame", optionalJson(result.gpuMsPerFrame)},
         {"gpuPassMs", passes},
         {"gpuTimeUnavailable", result.gpuTimeUnavailable},
@@ -336,6 +339,7 @@ Json combinationJson(const CombinationResult& result)
         {"low01Fps", figures.all.low01Fps},
         {"cpuMsPerFrame", figures.cpuMsPerFrame},
         {"cpuShare", optionalJson(figures.cpuShare)},
+        {"drawThreadShare", optionalJson(figures.drawThreadShare)},
         {"gpuShare", optionalJson(figures.gpuShare)},
         {"scalingFit", fit},
     };
@@ -452,6 +456,8 @@ const char* const csvColumns[] = {
     "scaling_r_squared",
     "scaling_fill_share",
     "scaling_verdict",
+    "draw_thread_ms_per_frame",
+    "draw_thread_share",
 };
 
 // Empty for a figure that was not measured.
@@ -551,6 +557,8 @@ std::string reportCsvText(const BenchReport& report)
             fitted("%.4f", &ScalingFit::rSquared),
             fitted("%.4f", &ScalingFit::fillShare),
             fit ? fit->verdict : "",
+            formatText("%.4f", result.drawThreadMsPerFrame),
+            optionalField("%.4f", figures.drawThreadShare),
         };
         static_assert(sizeof(fields) / sizeof(fields[0]) == sizeof(csvColumns) / sizeof(csvColumns[0]),
                       "one field per column");
@@ -709,6 +717,8 @@ void readMeasurements(FieldReader& fields, CombinationResult& result, std::strin
         fields.amount("cpuSystemMsPerFrame", result.cpuSystemMsPerFrame);
     if (fields.has("wallMsPerFrame"))
         fields.amount("wallMsPerFrame", result.wallMsPerFrame);
+    if (fields.has("drawThreadMsPerFrame"))
+        fields.amount("drawThreadMsPerFrame", result.drawThreadMsPerFrame);
     if (fields.has("gpuMsPerFrame"))
         fields.amountOrNull("gpuMsPerFrame", result.gpuMsPerFrame);
     if (fields.has("gpuPassMs"))

@@ -43,6 +43,9 @@ struct CombinationResult {
     double cpuUserMsPerFrame = 0.0;
     double cpuSystemMsPerFrame = 0.0;
     double wallMsPerFrame = 0.0;
+    // CPU time of the thread that draws (its own clock): what submitting the
+    // frame costs, without the driver's worker threads.
+    double drawThreadMsPerFrame = 0.0;
     // GPU time per frame from timer queries, and per pass in drawing order
     // ("environment", "scene", "outline", "motion blur", "overlay"; a pass
     // not drawn is absent). Without a figure, gpuTimeUnavailable says why,
@@ -74,6 +77,9 @@ struct CombinationFigures {
     // without a wall time.
     double cpuMsPerFrame = 0.0;
     std::optional<double> cpuShare;
+    // The drawing thread's CPU time's share of the wall time: near 1, the
+    // frame is bound by its submission.
+    std::optional<double> drawThreadShare;
     // GPU time per frame and its share of the wall time, when both are known.
     std::optional<double> gpuMsPerFrame;
     std::optional<double> gpuShare;

@@ -59,6 +59,10 @@ TEST_F(BenchInWindow, SweepTimesEveryFrameOfEveryRepeat)
                 EXPECT_GT(ms, 0.0);
         }
         EXPECT_EQ(c.glErrors, 0) << c.firstError;
+        // The drawing thread's CPU time is part of the process's (within
+        // the two clocks' rounding).
+        EXPECT_GT(c.drawThreadMsPerFrame, 0.0) << c.name;
+        EXPECT_LE(c.drawThreadMsPerFrame, c.cpuUserMsPerFrame + c.cpuSystemMsPerFrame + 0.1) << c.name;
     }
     // The scene's own report went to the collected output, not to ours.
     EXPECT_NE(sceneOutput.text.find("Toggle VSynch: off"), std::string::npos);

@@ -258,7 +258,7 @@ for row in rows[1:]:
     // empty or 0 for a report without those figures. p99.9 and the lows as
     // in timedSampleReport.
     const char* expected
-        = "3 [55]\n"
+        = "3 [57]\n"
           "program_version|vendor|renderer|gl_version|glsl_version|processors|memory_bytes|width|height|vsync|warmup|"
           "frames|repeats|test|name|caching_method|lighting_model|geometry_shader|lod|effect|triangles_per_frame|"
           "median_fps|p5_ms|p50_ms|p95_ms|p99_ms|max_ms|triangles_per_second|repeat_min_fps|repeat_max_fps|gl_errors|"
@@ -266,15 +266,16 @@ for row in rows[1:]:
           "status|p999_ms|low_1pct_fps|low_0_1pct_fps|cpu_user_ms_per_frame|cpu_system_ms_per_frame|wall_ms_per_frame|"
           "cpu_share|gpu_ms_per_frame|gpu_share|gpu_time_unavailable|gpu_pass_ms|draw_calls_per_frame|"
           "state_changes_per_frame|bytes_uploaded_per_frame|first_frame_ms|scaling_points|scaling_fixed_ms|"
-          "scaling_ms_per_megapixel|scaling_r_squared|scaling_fill_share|scaling_verdict\n"
+          "scaling_ms_per_megapixel|scaling_r_squared|scaling_fill_share|scaling_verdict|draw_thread_ms_per_frame|"
+          "draw_thread_share\n"
           "7.0.0.0|Mesa|llvmpipe (LLVM 15.0.6, 256 bits)|4.5 (Compatibility Profile) Mesa 22.3.6|4.50|2|3145733|640|"
           "480|off|2|3|2|1|'Immediate mode / fixed'|Immediate mode|fixed|none|off||1000|33.333|12.0000|30.0000|"
           "48.0000|49.6000|50.0000|33333|22.222|50.000|0|0|''"
-          "||49.9600|20.161|20.016|0.0000|0.0000|0.0000||||||0|0|0|0.0000||||||\n"
+          "||49.9600|20.161|20.016|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000|\n"
           "7.0.0.0|Mesa|llvmpipe (LLVM 15.0.6, 256 bits)|4.5 (Compatibility Profile) Mesa 22.3.6|4.50|2|3145733|640|"
           "480|off|2|3|2|2|'Fancy \"quoted\", name / Phong / fog'|VBOs|Phong|normals|on|fog|2000000|200.000|4.1000|"
           "5.0000|5.9000|5.9800|6.0000|400000000|166.667|222.222|1|2|'GL_INVALID_ENUM\\nsecond line'"
-          "||5.9980|167.224|166.722|0.0000|0.0000|0.0000||||||0|0|0|0.0000||||||\n";
+          "||5.9980|167.224|166.722|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000|\n";
     EXPECT_EQ(expected, runPython(script, file));
 }
 
@@ -286,16 +287,17 @@ TEST(BenchReport, FiguresOfWhereTheTimeGoes)
         std::size_t combination;
         double cpuMs;
         std::optional<double> cpuShare;
+        std::optional<double> threadShare;
         std::optional<double> gpuMs;
         std::optional<double> gpuShare;
         double low1Fps;
         double low01Fps;
     };
     const Case cases[] = {
-        {"CPU and GPU measured", 0, 15.0, 0.5, 6.0, 0.2, 20.161290322580644, 20.016012810248198},
-        {"driver threads, no timer queries", 1, 5.5, 1.1, std::nullopt, std::nullopt, 167.22408026755852,
+        {"CPU and GPU measured", 0, 15.0, 0.5, 0.3, 6.0, 0.2, 20.161290322580644, 20.016012810248198},
+        {"driver threads, no timer queries", 1, 5.5, 1.1, 0.4, std::nullopt, std::nullopt, 167.22408026755852,
          166.72224074691564},
-        {"crashed before a frame", 2, 0.0, std::nullopt, std::nullopt, std::nullopt, 0.0, 0.0},
+        {"crashed before a frame", 2, 0.0, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0.0, 0.0},
     };
     const BenchReport report = timedSampleReport();
     for (const Case& c : cases) {
@@ -304,6 +306,10 @@ TEST(BenchReport, FiguresOfWhereTheTimeGoes)
         ASSERT_EQ(c.cpuShare.has_value(), figures.cpuShare.has_value()) << c.name;
         if (c.cpuShare) {
             EXPECT_NEAR(*c.cpuShare, *figures.cpuShare, 1e-9) << c.name;
+        }
+        ASSERT_EQ(c.threadShare.has_value(), figures.drawThreadShare.has_value()) << c.name;
+        if (c.threadShare) {
+            EXPECT_NEAR(*c.threadShare, *figures.drawThreadShare, 1e-9) << c.name;
         }
         ASSERT_EQ(c.gpuMs.has_value(), figures.gpuMsPerFrame.has_value()) << c.name;
         if (c.gpuMs) {
@@ -368,17 +374,17 @@ TEST(BenchReport, TableSaysWhereTheTimeGoes)
           "VAOs / Toon                         crashed: SIGSEGV\n"
           "\n"
           "Test 1: where the time goes\n"
-          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share            GPU ms  "
+          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share  thread share            GPU ms  "
           "draw calls  first frame ms\n"
-          "Immediate mode / fixed                    20.2          20.0   15.00        50%              6.00  "
+          "Immediate mode / fixed                    20.2          20.0   15.00        50%           30%              6.00  "
           "      1200            85.5\n"
           "    per frame: 40 state changes, 1.50 MiB uploaded\n"
           "    GPU passes: environment 1.50, scene 4.00, overlay 0.50 ms\n"
           "\n"
           "Test 2: where the time goes\n"
-          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share            GPU ms  "
+          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share  thread share            GPU ms  "
           "draw calls  first frame ms\n"
-          "Fancy \"quoted\", name / Phong / fog       167.2         166.7    5.50       110%  no timer queries  "
+          "Fancy \"quoted\", name / Phong / fog       167.2         166.7    5.50       110%           40%  no timer queries  "
           "         3            12.5\n"
           "VAOs / Toon                         crashed: SIGSEGV\n"
           "\n"
@@ -477,6 +483,7 @@ TEST(BenchReport, JsonReadsBackWhereTheTimeGoes)
         EXPECT_EQ(a.cpuUserMsPerFrame, b.cpuUserMsPerFrame) << a.name;
         EXPECT_EQ(a.cpuSystemMsPerFrame, b.cpuSystemMsPerFrame) << a.name;
         EXPECT_EQ(a.wallMsPerFrame, b.wallMsPerFrame) << a.name;
+        EXPECT_EQ(a.drawThreadMsPerFrame, b.drawThreadMsPerFrame) << a.name;
         EXPECT_EQ(a.gpuMsPerFrame, b.gpuMsPerFrame) << a.name;
         EXPECT_EQ(a.gpuPassMs, b.gpuPassMs) << a.name;
         EXPECT_EQ(a.gpuTimeUnavailable, b.gpuTimeUnavailable) << a.name;
@@ -569,11 +576,12 @@ for row in rows:
           "'wall_ms_per_frame', 'cpu_share', 'gpu_ms_per_frame', 'gpu_share', 'gpu_time_unavailable', 'gpu_pass_ms', "
           "'draw_calls_per_frame', 'state_changes_per_frame', 'bytes_uploaded_per_frame', 'first_frame_ms', "
           "'scaling_points', 'scaling_fixed_ms', 'scaling_ms_per_megapixel', 'scaling_r_squared', "
-          "'scaling_fill_share', 'scaling_verdict']\n"
+          "'scaling_fill_share', 'scaling_verdict', 'draw_thread_ms_per_frame', 'draw_thread_share']\n"
           "|49.9600|20.161|20.016|12.0000|3.0000|30.0000|0.5000|6.0000|0.2000||"
           "environment=1.5000;scene=4.0000;overlay=0.5000|1200|40|1572864|85.5000|"
-          "307200=3.5360;921600=6.6080;2073600=12.3680|2.0000|5.0000|1.0000|0.8383|fill-bound\n"
-          "|5.9980|167.224|166.722|4.0000|1.5000|5.0000|1.1000|||no timer queries||3|0|0|12.5000|307200=5.0000|||||\n"
-          "crashed: SIGSEGV|0.0000|0.000|0.000|0.0000|0.0000|0.0000||||||0|0|0|0.0000||||||\n";
+          "307200=3.5360;921600=6.6080;2073600=12.3680|2.0000|5.0000|1.0000|0.8383|fill-bound|9.0000|0.3000\n"
+          "|5.9980|167.224|166.722|4.0000|1.5000|5.0000|1.1000|||no timer queries||3|0|0|12.5000|307200=5.0000||||||"
+          "2.0000|0.4000\n"
+          "crashed: SIGSEGV|0.0000|0.000|0.000|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000|\n";
     EXPECT_EQ(expected, runPython(script, file));
 }

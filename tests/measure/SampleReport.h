@@ -57,11 +57,12 @@ inline BenchReport sampleReport()
 
 // The sample report with where its time went, and a third combination
 // that crashed. Test 1's combination: CPU 12 + 3 = 15 ms of a 30 ms wall
-// frame (50 %), GPU 6 ms (20 %); lows 1000 / 49.6 = 20.16 and, p99.9 at
+// frame (50 %), the drawing thread 9 ms (30 %), GPU 6 ms (20 %); lows 1000 / 49.6 = 20.16 and, p99.9 at
 // rank 0.999 * 4 = 3.996 being 49.96 ms, 1000 / 49.96 = 20.02 FPS; its
 // window sizes lie on 2 + 5 ms per megapixel: 2 + 5 * 0.3072 = 3.536,
 // 2 + 5 * 0.9216 = 6.608, 2 + 5 * 2.0736 = 12.368, a fill share of
 // 10.368 / 12.368 = 83.8 %. Test 2's: CPU 4 + 1.5 = 5.5 ms of 5 ms (110 %),
+// the drawing thread 2 ms (40 %),
 // no GPU figure; lows 1000 / 5.98 = 167.22 and, p99.9 at rank 1.998 being
 // 5.998 ms, 1000 / 5.998 = 166.72 FPS; one window size only.
 inline BenchReport timedSampleReport()
@@ -73,6 +74,7 @@ inline BenchReport timedSampleReport()
     immediate.cpuUserMsPerFrame = 12;
     immediate.cpuSystemMsPerFrame = 3;
     immediate.wallMsPerFrame = 30;
+    immediate.drawThreadMsPerFrame = 9;
     immediate.gpuMsPerFrame = 6;
     immediate.gpuPassMs = {{"environment", 1.5}, {"scene", 4}, {"overlay", 0.5}};
     immediate.drawCallsPerFrame = 1200;
@@ -85,6 +87,7 @@ inline BenchReport timedSampleReport()
     odd.cpuUserMsPerFrame = 4;
     odd.cpuSystemMsPerFrame = 1.5;
     odd.wallMsPerFrame = 5;
+    odd.drawThreadMsPerFrame = 2;
     odd.gpuTimeUnavailable = "no timer queries";
     odd.drawCallsPerFrame = 3;
     odd.firstFrameMs = 12.5;
