@@ -13,6 +13,13 @@ root="$(cd "$(dirname "$0")" && pwd)"
 jobs="$(nproc)"
 "$root/tools/ensure-packages.sh" build test
 
+# Each stage's time, to see where the run's time goes.
+stage_start=$SECONDS
+stage() {
+    echo "test.sh: $1 took $((SECONDS - stage_start)) s (total $SECONDS s)" >&2
+    stage_start=$SECONDS
+}
+
 # The driver's and DevIL's own leaks, each explained in the file.
 export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -20,26 +27,33 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_SANITIZE=address -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize"
+stage "1. sanitizer build"
 (cd "$root/build-sanitize" && "$root/tools/with-display.sh" ctest -LE e2e --output-on-failure -j "$jobs")
 # The real program under the sanitizers: every scene, keys, mouse and exit.
 # (At the 2.1 level LeakSanitizer's own exit-time scan has crashed on the
 # model scene; that level runs in the Release stage.)
 (cd "$root/build-sanitize" && ctest -R '^VelmoraEndToEndTest\.native$' --output-on-failure)
+stage "1. sanitizer tests"
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-tsan" --target SuperQuadricShapesProducerTest
 (cd "$root/build-tsan" && TSAN_OPTIONS="halt_on_error=1" ctest -R '^SuperQuadricShapesProducerTest$' --output-on-failure)
+stage "2. threads"
 
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
+stage "3. release build"
 cd "$root/build"
 "$root/tools/with-display.sh" ctest --output-on-failure -j "$jobs"
+stage "3. release tests"
 
 # Random keys, resizes and drags on each scene, 30 seconds each after a
 # warm-up; fails on a crash, a hang or an OpenGL error. (Memory growth is
 # judged on runs of 25 minutes and more; this one prints the figure.)
 "$root/tools/soak.sh" --seconds 30
+stage "4. soak"
 
 # libFuzzer targets of every parser of outside text, 10 seconds each.
 "$root/tools/fuzz.sh" 10
+stage "5. fuzz"

@@ -439,6 +439,11 @@ int runVelmoraBench(int argc, char* argv[])
         return 0;
     }
 
+    // The same heap as velmora's: without it llvmpipe's per-frame blocks
+    // regrow the heap every frame in about half of all runs, and the figures
+    // would measure the allocator.
+    configureHeapForSteadyFrames();
+
     std::unique_ptr<PrivateDisplay> privateDisplay;
     if (!displayReachable()) {
         privateDisplay = std::make_unique<PrivateDisplay>();
