@@ -74,12 +74,12 @@ std::vector<std::string> childArguments(const BenchOptions& options, int test, i
     return arguments;
 }
 
-// Runs part ("combinations" or "keys") of each test in children; what they
-// found goes to add, a unit that ended its child to failed.
+// Runs part ("combinations" or "keys") of each test in children, adding
+// what they found to combinations or keys; a unit that ended its child is
+// counted there too.
 void runValidationPart(const BenchOptions& options, int width, int height, const ValidationContext& context,
                        const std::string& part, std::ostream& findings, std::ostream& progress,
-                       const std::function<void(const std::string& stateText)>& add,
-                       const std::function<void(int test, const std::string& name, const std::string& status)>& failed)
+                       ValidationSummary& combinations, KeyValidationSummary& keys)
 {
     const std::string directory = std::filesystem::temp_directory_path().string() + "/velmora-validate-"
                                   + std::to_string(getpid()) + "-" + part;
@@ -99,9 +99,13 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
         };
         run.afterChild = [&](const std::string& prefix) {
             findings << readWhole(prefix + ".findings") << std::flush;
-            const std::string state = readWhole(prefix + ".json");
-            if (!state.empty())
-                add(state);
+            ValidationSummary childCombinations;
+            KeyValidationSummary childKeys;
+            std::string error;
+            if (readValidationState(readWhole(prefix + ".json"), childCombinations, childKeys, error)) {
+                mergeValidationSummary(childCombinations, combinations);
+                mergeKeyValidationSummary(childKeys, keys);
+            }
         };
         run.failed = [&](const std::string& name, const std::string& status) {
             const std::string unit = name.empty() ? "(scene start)" : name;
@@ -109,7 +113,17 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
             if (status == "timed out")
                 findings << " (nothing drawn for " << run.idleSeconds << " s; --hang-seconds sets the limit)";
             findings << "\n" << std::flush;
-            failed(test, unit, status);
+            if (part == "keys") {
+                ++keys.childFailures;
+                return;
+            }
+            ++combinations.combinations;
+            ++combinations.childFailures;
+            ValidationRecord record;
+            record.test = test;
+            record.name = unit;
+            record.outcome = status;
+            combinations.records.push_back(record);
         };
         runRestartingChildren(run);
     }
@@ -124,24 +138,8 @@ ValidationSummary runIsolatedValidation(const BenchOptions& options, int width, 
                                         std::ostream& progress)
 {
     ValidationSummary summary;
-    runValidationPart(
-        options, width, height, context, "combinations", findings, progress,
-        [&](const std::string& text) {
-            ValidationSummary child;
-            KeyValidationSummary unused;
-            std::string error;
-            if (readValidationState(text, child, unused, error))
-                mergeValidationSummary(child, summary);
-        },
-        [&](int test, const std::string& name, const std::string& status) {
-            ++summary.combinations;
-            ++summary.childFailures;
-            ValidationRecord record;
-            record.test = test;
-            record.name = name;
-            record.outcome = status;
-            summary.records.push_back(record);
-        });
+    KeyValidationSummary none;
+    runValidationPart(options, width, height, context, "combinations", findings, progress, summary, none);
     return summary;
 }
 
@@ -149,18 +147,10 @@ KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int w
                                               const ValidationContext& context, std::ostream& findings,
                                               std::ostream& progress)
 {
+    ValidationSummary none;
     KeyValidationSummary summary;
     summary.seed = validationSeed(options);
-    runValidationPart(
-        options, width, height, context, "keys", findings, progress,
-        [&](const std::string& text) {
-            ValidationSummary unused;
-            KeyValidationSummary child;
-            std::string error;
-            if (readValidationState(text, unused, child, error))
-                mergeKeyValidationSummary(child, summary);
-        },
-        [&](int, const std::string&, const std::string&) { ++summary.childFailures; });
+    runValidationPart(options, width, height, context, "keys", findings, progress, none, summary);
     return summary;
 }
 

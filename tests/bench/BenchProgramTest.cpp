@@ -259,31 +259,35 @@ TEST_F(BenchProgram, FullValidationPasses)
 }
 
 // The driver under test against Mesa's reference rasteriser, softpipe, drawn
-// in a child process: tests 1 and 2 agree within the tolerance, LOD
-// combinations (softpipe cannot tessellate) are listed apart, and the JSON
-// records both the driver faults and the reference's verdict. At the native
-// level only: the overrides would reach the child too.
+// in a child process: the cube's paths and test 2's settings under buffer
+// objects (the methods' agreement among themselves is the full validation's
+// part) agree within the tolerance, LOD combinations (softpipe cannot
+// tessellate) are listed apart, and the JSON records both the driver faults
+// and the reference's verdict. At the native level only: the overrides would
+// reach the child too.
 TEST_F(BenchProgram, ReferenceSoftpipeAgrees)
 {
     if (driverLevel() != "native")
         GTEST_SKIP() << "runs at the native level";
     const fs::path json = directory / "validation.json";
     const ProgramResult run = bench("--validate --reference softpipe --test 1,2 --lod --tessellation-level 1 "
-                                    "--slices 8 --size 128x128 --seed 1 --walk 0 --output-dir '"
+                                    "--slices 8 --size 128x128 --seed 1 --walk 0 --skip USE_NO_CACHING "
+                                    "--skip USE_VERTEX_ARRAYS --skip USE_DISPLAY_LISTS --output-dir '"
                                     + directory.string() + "' --json '" + json.string() + "'");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::vector<std::string> verdict = linesStartingWith(run.out, "Reference softpipe (softpipe");
     ASSERT_EQ(1u, verdict.size()) << run.out;
-    EXPECT_NE(verdict[0].find(" 0 disagreements, 45 not in the reference: passed"), std::string::npos) << verdict[0];
+    EXPECT_NE(verdict[0].find(" 21 compared, 0 disagreements, 9 not in the reference: passed"), std::string::npos)
+        << verdict[0];
     // Softpipe cannot tessellate: test 2's 15 shader combinations with LOD
-    // on, under each of 5 methods, less the 6 of each that a driver fault
-    // marks, are not in the reference.
+    // on, less the 6 that a driver fault marks, are not in the reference;
+    // the cube's 3 and test 2's other 18 are compared.
     EXPECT_EQ("", python("import json, sys\n"
                          "d = json.load(open(sys.argv[1]))\n"
                          "assert d['driverFaults'][0]['name'] == 'lines after a geometry stage', d['driverFaults']\n"
                          "r = d['reference']\n"
                          "assert r['driver'] == 'softpipe' and r['disagreements'] == 0, r\n"
-                         "assert len(r['notInReference']) == 45, r['notInReference']\n"
+                         "assert len(r['notInReference']) == 9, r['notInReference']\n"
                          "assert all('LOD on' in n for n in r['notInReference']), r['notInReference']\n"
                          "outcomes = {c['reference'] for c in d['combinations'] if 'reference' in c}\n"
                          "assert outcomes == {'agrees', 'not in the reference'}, outcomes\n"
