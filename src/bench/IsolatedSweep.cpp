@@ -24,14 +24,6 @@ std::string clockText(double seconds)
     return text;
 }
 
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The options a child needs to draw the same combinations in the same way.
 std::vector<std::string> childArguments(const BenchOptions& options, int test, int width, int height)
 {
@@ -71,7 +63,7 @@ struct ChildLog {
 ChildLog readChildLog(const std::string& path)
 {
     ChildLog log;
-    std::istringstream lines(readWhole(path));
+    std::istringstream lines(readChildFile(path));
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("count ", 0) == 0) {
             log.count = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
@@ -99,6 +91,14 @@ CombinationResult& resultFor(BenchReport& report, int test, const std::string& n
 }
 
 } // namespace
+
+std::string readChildFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 double childIdleSeconds(const BenchOptions& options)
 {
@@ -134,7 +134,7 @@ std::optional<SweepChild> sweepChildFromEnvironment()
     child.resultsPrefix = prefix;
     if (const char* from = std::getenv(sweepChildFromVariable))
         child.from = static_cast<std::size_t>(std::strtoul(from, nullptr, 10));
-    std::istringstream skips(readWhole(child.resultsPrefix + ".skip"));
+    std::istringstream skips(readChildFile(child.resultsPrefix + ".skip"));
     for (std::string line; std::getline(skips, line);) {
         const std::size_t tab = line.find('\t');
         if (tab != std::string::npos)
@@ -232,7 +232,7 @@ int runRestartingChildren(const RestartingChildren& run)
         watch.idleSeconds = run.idleSeconds;
         watch.startSeconds = run.startSeconds;
         watch.onPoll = [&] {
-            std::istringstream lines(readWhole(watch.progressFile));
+            std::istringstream lines(readChildFile(watch.progressFile));
             std::size_t begun = 0;
             std::size_t count = 0;
             for (std::string line; std::getline(lines, line);) {
@@ -314,7 +314,7 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
             };
             run.afterChild = [&](const std::string& prefix) {
                 std::string error;
-                if (const std::optional<BenchReport> done = readReportJson(readWhole(prefix + ".json"), error))
+                if (const std::optional<BenchReport> done = readReportJson(readChildFile(prefix + ".json"), error))
                     mergeChildReport(*done, report);
             };
             run.failed = [&](const std::string& name, const std::string& status) {

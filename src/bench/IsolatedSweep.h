@@ -43,6 +43,9 @@ struct RestartingChildren {
     std::function<void(const std::string& name, const std::string& status)> failed;
 };
 
+// The whole of a file a child wrote; empty when there is none (yet).
+std::string readChildFile(const std::string& path);
+
 // A hang is a child that finishes no frame for this long: well above the
 // frame limit, for the first frame of a combination (exempt from the limit)
 // builds lists and buffers. --hang-seconds sets it.

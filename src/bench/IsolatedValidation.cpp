@@ -13,14 +13,6 @@
 
 namespace {
 
-std::string readWhole(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // What a child must know that its arguments do not say: the driver's
 // faults (by name) and the reference's frames.
 void writeChildContext(const std::string& prefix, const ValidationContext& context)
@@ -39,7 +31,7 @@ void writeChildContext(const std::string& prefix, const ValidationContext& conte
 ValidationContext readChildContext(const SweepChild& child, ReferenceFrames& reference)
 {
     ValidationContext context;
-    std::istringstream faults(readWhole(child.resultsPrefix + ".faults"));
+    std::istringstream faults(readChildFile(child.resultsPrefix + ".faults"));
     for (std::string name; std::getline(faults, name);)
         for (const KnownDriverFault& fault : knownDriverFaults())
             if (name == fault.name)
@@ -98,11 +90,11 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
                                        + std::to_string(count) + " " + name);
         };
         run.afterChild = [&](const std::string& prefix) {
-            findings << readWhole(prefix + ".findings") << std::flush;
+            findings << readChildFile(prefix + ".findings") << std::flush;
             ValidationSummary childCombinations;
             KeyValidationSummary childKeys;
             std::string error;
-            if (readValidationState(readWhole(prefix + ".json"), childCombinations, childKeys, error)) {
+            if (readValidationState(readChildFile(prefix + ".json"), childCombinations, childKeys, error)) {
                 mergeValidationSummary(childCombinations, combinations);
                 mergeKeyValidationSummary(childKeys, keys);
             }
