@@ -264,6 +264,37 @@ const OptionRow optionRows[] = {
          o.outputDirectory = v[0];
          return std::nullopt;
      }},
+    {"--platform", nullptr, 1, "NAME",
+     "how to reach the driver: x11 (a window on the X display), xvfb (a window on a private Xvfb) or egl (an "
+     "off-screen EGL surface, no window system) (default: x11 when a display answers, otherwise egl)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         for (BenchPlatform p : {BenchPlatform::X11, BenchPlatform::Xvfb, BenchPlatform::Egl})
+             if (v[0] == benchPlatformName(p)) {
+                 o.platform = p;
+                 return std::nullopt;
+             }
+         return "--platform needs x11, xvfb or egl, not '" + v[0] + "'";
+     }},
+    {"--device", nullptr, 1, "N|list",
+     "with egl: draw on EGL device N (from 0), or list the devices and stop (default: the surfaceless platform)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         if (v[0] == "list") {
+             o.listDevices = true;
+             return std::nullopt;
+         }
+         const std::optional<int> device = wholeNumber(v[0]);
+         if (!device || *device < 0)
+             return "--device needs a device number from 0 or 'list', not '" + v[0] + "'";
+         o.device = *device;
+         return std::nullopt;
+     }},
+    {"--screenshots", nullptr, 1, "DIR",
+     "write the last measured frame of each combination as PNG into DIR, named after the combination, and a contact "
+     "sheet per test (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.screenshotsDirectory = v[0];
+         return std::nullopt;
+     }},
     {"--compare", nullptr, 2, "OLD NEW",
      "instead of measuring, compare two JSON reports: the ratio of the medians per combination",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
@@ -392,6 +423,9 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
         outcome.error = "--reference needs --validate";
     else if (!validate && !outcome.options.framesOutputDirectory.empty())
         outcome.error = "--frames-out needs --validate";
+    else if ((outcome.options.device || outcome.options.listDevices)
+             && (outcome.options.platform == BenchPlatform::X11 || outcome.options.platform == BenchPlatform::Xvfb))
+        outcome.error = "--device needs --platform egl";
     else if (listKeys && (validate || compare))
         outcome.error
             = std::string("--list-keys and ") + (validate ? "--validate" : "--compare") + " cannot be used together";
@@ -430,6 +464,21 @@ std::string benchUsageText(const std::string& programName)
     }
     out << "\nExit status: 0 on success, 1 when a check fails, 2 on a usage error.\n";
     return out.str();
+}
+
+const char* benchPlatformName(BenchPlatform platform)
+{
+    switch (platform) {
+    case BenchPlatform::X11:
+        return "x11";
+    case BenchPlatform::Xvfb:
+        return "xvfb";
+    case BenchPlatform::Egl:
+        return "egl";
+    case BenchPlatform::Auto:
+        break;
+    }
+    return "auto";
 }
 
 bool matchesFilter(const std::string& name, const std::string& filter)

@@ -11,6 +11,13 @@
 
 enum class BenchMode { Sweep, Validate, Compare, Help, ListKeys };
 
+// Where the frames are drawn: an X server's window (the current display,
+// or a private Xvfb), or an EGL surface with no window system at all.
+enum class BenchPlatform { Auto, X11, Xvfb, Egl };
+
+// "x11", "xvfb", "egl" ("auto" for Auto).
+const char* benchPlatformName(BenchPlatform platform);
+
 struct BenchOptions {
     BenchMode mode = BenchMode::Sweep;
     // --test 1,2,3: the scenes to run, in the order given, no repeats.
@@ -73,6 +80,17 @@ struct BenchOptions {
     // --frames-out DIR (with --validate): write each combination's frame as
     // raw RGBA into DIR, with an index; what a reference run does.
     std::string framesOutputDirectory;
+    // --platform: how the driver is reached. Auto: x11 when a display
+    // answers, otherwise egl.
+    BenchPlatform platform = BenchPlatform::Auto;
+    // --device N (egl): the EGL device to draw on, from 0 as --device list
+    // numbers them; unset: the surfaceless platform. --device list sets
+    // listDevices instead.
+    std::optional<int> device;
+    bool listDevices = false;
+    // --screenshots DIR: the last measured frame of each combination as
+    // PNG, and a contact sheet per test.
+    std::string screenshotsDirectory;
     // --compare OLD.json NEW.json
     std::string compareOld;
     std::string compareNew;
