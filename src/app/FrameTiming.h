@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <string>
 
-// One line of GLUT's 9 x 15 bitmap font at window position (x, y) in the
-// current 2D projection. Leaves GL_TEXTURE_2D enabled, as every caller
+class SceneHost;
+
+// One line of the host's 9 x 15 bitmap font at window position (x, y) in
+// the current 2D projection. Leaves GL_TEXTURE_2D enabled, as every caller
 // expects after the call.
-void drawBitmapText(const char* text, int x, int y, const float colour[4]);
+void drawBitmapText(SceneHost& host, const char* text, int x, int y, const float colour[4]);
 
 // The visible frame-rate text: the frame count with one decimal, " FPS".
 std::string frameRateText(int framesCounted);

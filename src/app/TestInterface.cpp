@@ -2,20 +2,21 @@
 
 #include "app/FrameTiming.h"
 #include "app/MouseCamera.h"
+#include "app/SceneHost.h"
 #include "assets/TexturePreparation.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/Platform.h"
 
-#include <GL/freeglut.h>
 #include <GL/glu.h>
 
 #include <iostream>
 
-TestInterface::TestInterface(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+TestInterface::TestInterface(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                              const std::string& textureFileName, const std::string& modelsDirectory,
                              const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
                              bool useMultisample)
-    : screenWidth(screenWidth)
+    : host(host)
+    , screenWidth(screenWidth)
     , screenHeight(screenHeight)
     , texturesDirectory(texturesDirectory)
     , textureFileName(textureFileName)
@@ -30,17 +31,13 @@ TestInterface::TestInterface(int screenWidth, int screenHeight, const std::strin
     commonInitialization();
 }
 
-TestInterface::~TestInterface()
-{
-    // closeFunc has normally released the record already; this covers a
-    // scene deleted without its window closing (host memory only).
-    delete driverInfo;
-}
+TestInterface::~TestInterface() = default;
 
 void TestInterface::commonInitialization()
 {
-    driverInfo = new OpenGLDriverInfo();
-    driverInfo->probeDriver();
+    // Every scene prints the driver report; the probe behind it is the
+    // host's, made once.
+    driverInfo = &host.driver();
     driverInfo->printDriverInfo(std::cout);
 
     if (startImageLibrary(std::cout)) {
@@ -79,7 +76,7 @@ void TestInterface::updateAndDrawFps(const float onWhite[4], const float onBlack
         std::cout << "Current framerate: " << frameRate.fpsText.c_str() << std::endl;
     const std::string& text = frameRate.fpsText;
     drawInWindowCoordinates(screenWidth, screenHeight, [&] {
-        drawBitmapText(text.c_str(), frameRateTextX(screenWidth, text.size()), screenHeight - 15,
+        drawBitmapText(host, text.c_str(), frameRateTextX(screenWidth, text.size()), screenHeight - 15,
                        whiteBackground ? onWhite : onBlack);
     });
 }
@@ -88,7 +85,7 @@ void TestInterface::presentFrame()
 {
     if (frameFinished)
         frameFinished();
-    glutSwapBuffers();
+    host.presentFrame();
 }
 
 void TestInterface::drawCachedOverlay(const std::function<void()>& drawLines)
@@ -116,11 +113,7 @@ void TestInterface::releaseCommonResources()
 {
     if (glIsList(overlayDisplayList))
         glDeleteLists(overlayDisplayList, 1);
-    if (driverInfo != nullptr) {
-        driverInfo->releaseDriverInfo();
-        delete driverInfo;
-        driverInfo = nullptr;
-    }
+    driverInfo = nullptr;
 }
 
 void drawWithIdentityMatrices(const std::function<void()>& draw)

@@ -16,10 +16,12 @@
 #include <string>
 
 class OpenGLDriverInfo;
+class SceneHost;
 
 class TestInterface : public ViewSettings {
 public:
-    TestInterface(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+    // host: the window or surface the scene draws in; it outlives the scene.
+    TestInterface(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                   const std::string& textureFileName, const std::string& modelsDirectory,
                   const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
                   bool useMultisample);
@@ -36,11 +38,13 @@ public:
     virtual void mouse(int button, int state, int x, int y);
     virtual void mouseMotion(int x, int y);
     // Called by freeglut while the context still exists: releases the GPU
-    // objects, the overlay list and the driver record.
+    // objects and the overlay list.
     virtual void closeFunc() = 0;
 
     int maxTextureWidth = 256;
     int maxTextureHeight = 256;
+    SceneHost& host;
+    // The host's record, probed once per window or surface.
     OpenGLDriverInfo* driverInfo = nullptr;
     int screenWidth;
     int screenHeight;
@@ -85,7 +89,7 @@ protected:
             probe->endPass(pass);
     }
 
-    // Runs frameFinished, then swaps the buffers.
+    // Runs frameFinished, then has the host show the frame.
     void presentFrame();
 
     // Counts the frame, prints the rate once per interval and draws it in
@@ -99,8 +103,8 @@ protected:
     // Translate by the pan and zoom, then rotate by the two camera angles.
     void applyCameraTransform() const;
 
-    // Deletes the overlay list and the driver record; every scene's
-    // closeFunc ends with it.
+    // Deletes the overlay list and lets go of the driver record; every
+    // scene's closeFunc ends with it.
     void releaseCommonResources();
 
 private:

@@ -95,6 +95,23 @@ std::vector<BenchCombination> sweepCombinations(int test, const SceneCapabilitie
     return list;
 }
 
+std::vector<std::pair<BenchCombination, std::string>> combinationsNotSupported(int test, bool accumulationBuffer)
+{
+    const SceneRow& scene = sceneRow(test);
+    std::vector<std::pair<BenchCombination, std::string>> list;
+    if (!scene.kind || accumulationBuffer)
+        return list;
+    for (int method = 0; method < scene.methodCount; ++method) {
+        BenchCombination c;
+        c.test = test;
+        c.method = method;
+        c.lightingModel = PHONG;
+        c.effect = BenchEffect::MotionBlur;
+        list.emplace_back(named(c), "not supported on this host (no accumulation buffer)");
+    }
+    return list;
+}
+
 std::vector<BenchCombination> filterCombinations(const std::vector<BenchCombination>& combinations,
                                                  const std::string& filter)
 {

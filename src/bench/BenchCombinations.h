@@ -8,6 +8,7 @@
 #include "scenes/SceneSettings.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 enum class BenchEffect { None, Fog, Outline, HighQualityOutline, Texture, SphericalMap, EnvironmentMap, MotionBlur };
@@ -42,6 +43,11 @@ struct BenchKey {
 // and LOD off and on (where it tessellates), then the effects one at a time
 // at the scene's default lighting.
 std::vector<BenchCombination> sweepCombinations(int test, const SceneCapabilities& capabilities);
+
+// The combinations of a test that a host cannot draw at all, each with the
+// reason to report: motion blur where the framebuffer has no accumulation
+// buffer (an EGL surface).
+std::vector<std::pair<BenchCombination, std::string>> combinationsNotSupported(int test, bool accumulationBuffer);
 
 // The combinations whose name contains filter, ignoring case; all when
 // filter is empty.

@@ -10,7 +10,9 @@
 #include "measure/BenchPlot.h"
 #include "measure/BenchReport.h"
 #include "measure/FrameBudget.h"
+#include "app/SceneHost.h"
 #include "app/WindowPlacement.h"
+#include "gpu/EglContext.h"
 #include "gpu/EntryPointCheck.h"
 #include "gpu/ExtensionLoader.h"
 #include "gpu/OpenGLDriverInfo.h"
@@ -105,21 +107,53 @@ MachineDescription thisMachine()
     return machine;
 }
 
-// How many combinations one repeat of the sweep has on this driver.
-int combinationCount(const BenchOptions& options)
+bool chosenByOptions(const BenchCombination& c, const BenchOptions& options)
 {
-    OpenGLDriverInfo info; // probes the driver
-    const SceneCapabilities capabilities = currentSceneCapabilities(info);
-    info.releaseDriverInfo();
+    bool skipped = (!options.lod && c.lod) || !matchesFilter(c.name, options.filter);
+    for (const std::string& skip : options.skips)
+        skipped = skipped || matchesFilter(c.name, skip);
+    return !skipped;
+}
+
+// How many combinations one repeat of the sweep has on this driver.
+int combinationCount(SceneHost& host, const BenchOptions& options)
+{
+    const SceneCapabilities capabilities = currentSceneCapabilities(host.driver());
     int count = 0;
     for (int test : options.tests)
-        for (const BenchCombination& c : filterCombinations(sweepCombinations(test, capabilities), options.filter)) {
-            bool skipped = !options.lod && c.lod;
-            for (const std::string& skip : options.skips)
-                skipped = skipped || matchesFilter(c.name, skip);
-            count += skipped ? 0 : 1;
-        }
+        for (const BenchCombination& c : sweepCombinations(test, capabilities))
+            count += chosenByOptions(c, options) ? 1 : 0;
     return count;
+}
+
+// The chosen combinations this host cannot draw at all, each with why; they
+// are reported as such instead of being left out unsaid.
+std::vector<CombinationResult> unsupportedOnThisHost(SceneHost& host, const BenchOptions& options)
+{
+    std::vector<CombinationResult> rows;
+    for (int test : options.tests)
+        for (const auto& [c, reason] : combinationsNotSupported(test, host.driver().accumColorBits[0] > 0))
+            if (chosenByOptions(c, options)) {
+                CombinationResult row;
+                row.test = c.test;
+                row.name = c.name;
+                row.cachingMethod = c.methodName;
+                row.lightingModel = lightingModelNames[c.lightingModel];
+                row.geometryShader = geometryShaderModeNames[c.geometryShader];
+                row.effect = benchEffectNames[static_cast<int>(c.effect)];
+                row.status = reason;
+                rows.push_back(row);
+            }
+    return rows;
+}
+
+// Each test's rows together, in the order they came.
+void addUnsupportedRows(BenchReport& report, std::vector<CombinationResult> rows)
+{
+    for (CombinationResult& row : rows)
+        report.combinations.push_back(std::move(row));
+    std::stable_sort(report.combinations.begin(), report.combinations.end(),
+                     [](const CombinationResult& a, const CombinationResult& b) { return a.test < b.test; });
 }
 
 // Each combination's median frame time at every size it was measured at.
@@ -154,11 +188,12 @@ bool anyErrors(const BenchReport& report)
     return false;
 }
 
-int sweep(const BenchOptions& options, int width, int height)
+int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
 {
     BenchReport report;
     report.programVersion = VELMORA_VERSION;
-    report.driver = {glText(GL_VENDOR), glText(GL_RENDERER), glText(GL_VERSION), glText(GL_SHADING_LANGUAGE_VERSION)};
+    report.driver = {glText(GL_VENDOR), glText(GL_RENDERER), glText(GL_VERSION), glText(GL_SHADING_LANGUAGE_VERSION),
+                     host.platform()};
     report.machine = thisMachine();
     report.width = width;
     report.height = height;
@@ -171,10 +206,13 @@ int sweep(const BenchOptions& options, int width, int height)
     // prints the report.
     if (const std::optional<SweepChild> child = sweepChildFromEnvironment()) {
         SceneOutput sceneOutput;
-        runSweep(options, width, height, report, std::cerr, sceneOutput, &*child);
+        runSweep(host, options, width, height, report, std::cerr, sceneOutput, &*child);
         return 0;
     }
-    const int combinations = combinationCount(options);
+    const int combinations = combinationCount(host, options);
+    const std::vector<CombinationResult> unsupported = unsupportedOnThisHost(host, options);
+    if (!unsupported.empty())
+        std::cerr << unsupported.size() << " combinations " << unsupported.front().status << std::endl;
     const double bound = sweepTimeBound(combinations, options.repeats, frameBudgetOf(options));
     const long boundSeconds = static_cast<long>(bound + 0.5);
     std::cerr << "Sweeping " << combinations << " combinations " << options.repeats
@@ -196,6 +234,7 @@ int sweep(const BenchOptions& options, int width, int height)
         }
         addScalingPoints(report, static_cast<double>(width) * height, smaller);
     }
+    addUnsupportedRows(report, unsupported);
     std::cout << reportTableText(report) << std::flush;
 
     int status = anyErrors(report) || isolated.failures > 0 ? 1 : 0;
@@ -258,7 +297,7 @@ std::string joined(const std::vector<int>& numbers)
 
 // A reference run: the chosen combinations in a window of the same size,
 // each frame written to directory with an index.
-int writeReferenceFrames(const BenchOptions& options, int width, int height)
+int writeReferenceFrames(SceneHost& host, const BenchOptions& options, int width, int height)
 {
     const std::string directory = options.framesOutputDirectory;
     std::ofstream index(directory + "/index.txt");
@@ -273,7 +312,7 @@ int writeReferenceFrames(const BenchOptions& options, int width, int height)
         index << c.test << "\t" << c.name << "\t" << file << "\n";
     };
     SceneOutput sceneOutput;
-    runValidation(options, width, height, std::cout, std::cerr, sceneOutput, hooks);
+    runValidation(host, options, width, height, std::cout, std::cerr, sceneOutput, hooks);
     index.flush();
     if (!written || !index) {
         std::cerr << "velmora-bench: cannot write the frames into " << directory << "\n";
@@ -337,17 +376,22 @@ std::string childFailureText(int failures)
     return failures > 0 ? ", " + std::to_string(failures) + " crashed or timed out" : "";
 }
 
-int validate(const BenchOptions& chosen, int width, int height)
+int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
 {
     if (const std::optional<SweepChild> child = sweepChildFromEnvironment())
-        return runValidationChild(chosen, width, height, *child);
+        return runValidationChild(host, chosen, width, height, *child);
     if (!chosen.framesOutputDirectory.empty())
-        return writeReferenceFrames(chosen, width, height);
+        return writeReferenceFrames(host, chosen, width, height);
     // Every child walks the same keys.
     BenchOptions options = chosen;
     options.seed = static_cast<int>(validationSeed(chosen));
     ValidationReport report;
+    report.platform = host.platform();
     report.renderer = glText(GL_RENDERER);
+    std::cout << "Platform: " << report.platform << std::endl;
+    const std::vector<CombinationResult> unsupported = unsupportedOnThisHost(host, options);
+    if (!unsupported.empty())
+        std::cout << unsupported.size() << " combinations not compared: " << unsupported.front().status << std::endl;
     report.version = glText(GL_VERSION);
     // The detectors first: what a present fault spoils is reported as that
     // fault, not as a mismatch of ours.
@@ -444,40 +488,89 @@ int runVelmoraBench(int argc, char* argv[])
     // would measure the allocator.
     configureHeapForSteadyFrames();
 
+    if (options.listDevices) {
+        std::string error;
+        const auto devices = listEglDevices(error);
+        if (!devices) {
+            std::cerr << program << ": " << error << "\n";
+            return 1;
+        }
+        std::cout << eglDeviceListText(*devices) << std::flush;
+        return 0;
+    }
+
+    BenchPlatform platform = options.platform;
+    if (platform == BenchPlatform::Auto)
+        platform = options.device || !displayReachable() ? BenchPlatform::Egl : BenchPlatform::X11;
     std::unique_ptr<PrivateDisplay> privateDisplay;
-    if (!displayReachable()) {
+    if (platform == BenchPlatform::Xvfb) {
         privateDisplay = std::make_unique<PrivateDisplay>();
         std::string error;
         if (!privateDisplay->start(error)) {
-            std::cerr << program << ": no X display reachable, and " << error << "\n";
+            std::cerr << program << ": cannot start a private Xvfb: " << error << "\n";
             return 1;
         }
-        std::cerr << "No X display reachable: started Xvfb on " << privateDisplay->name << "\n";
-    }
-
-    int glutArgc = 1;
-    char* glutArgv[] = {argv[0], nullptr};
-    glutInit(&glutArgc, glutArgv);
-    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-    const WindowGeometry own = windowGeometryFor(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
-    const int width = options.width > 0 ? options.width : own.width;
-    const int height = options.height > 0 ? options.height : own.height;
-    glutInitDisplayMode(displayModeFor(true));
-    glutInitWindowPosition(own.x, own.y);
-    glutInitWindowSize(width, height);
-    const int window = glutCreateWindow("velmora-bench");
-    if (!startExtensionLoader())
+        std::cerr << "Started Xvfb on " << privateDisplay->name << "\n";
+    } else if (platform == BenchPlatform::X11 && !displayReachable()) {
+        std::cerr << program << ": no X display answers; --platform egl draws without one, --platform xvfb starts "
+                  << "a private Xvfb\n";
         return 1;
+    }
+    // Children draw where their parent does: on a private Xvfb they find it
+    // through DISPLAY, as on any X display.
+    options.platform = platform == BenchPlatform::Egl ? BenchPlatform::Egl : BenchPlatform::X11;
+
+    std::unique_ptr<EglContext> eglContext;
+    std::unique_ptr<SceneHost> host;
+    int window = 0;
+    int width = options.width;
+    int height = options.height;
+    if (platform == BenchPlatform::Egl) {
+        // With no screen to take 80 % of, the program's window on the
+        // 1920 x 1080 screen of a private Xvfb.
+        const WindowGeometry own = windowGeometryFor(1920, 1080);
+        width = width > 0 ? width : own.width;
+        height = height > 0 ? height : own.height;
+        std::string error;
+        eglContext = EglContext::create(options.device, width, height, error);
+        if (!eglContext) {
+            std::cerr << program << ": " << error << "\n";
+            return 1;
+        }
+        if (!startExtensionLoader(ContextPlatform::Egl))
+            return 1;
+        EglContext* context = eglContext.get();
+        auto offscreen
+            = std::make_unique<OffscreenSceneHost>(context->description(), [context] { context->swapBuffers(); });
+        if (!offscreen->fontError.empty())
+            std::cerr << "The overlay's text is not drawn: " << offscreen->fontError << std::endl;
+        host = std::move(offscreen);
+    } else {
+        int glutArgc = 1;
+        char* glutArgv[] = {argv[0], nullptr};
+        glutInit(&glutArgc, glutArgv);
+        glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+        const WindowGeometry own = windowGeometryFor(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
+        width = width > 0 ? width : own.width;
+        height = height > 0 ? height : own.height;
+        glutInitDisplayMode(displayModeFor(true));
+        glutInitWindowPosition(own.x, own.y);
+        glutInitWindowSize(width, height);
+        window = glutCreateWindow("velmora-bench");
+        if (!startExtensionLoader())
+            return 1;
+        // The runs draw the frames themselves; freeglut still wants callbacks.
+        glutDisplayFunc(noDisplay);
+        glutReshapeFunc(noReshape);
+        glutMainLoopEvent();
+        host = std::make_unique<GlutSceneHost>(benchPlatformName(platform));
+    }
     // The scenes would crash on an entry point the driver lacks, as in velmora.
     for (int test : options.tests)
         if (const auto missing = missingEntryPointMessage(sceneRow(test).entryPoints(), sceneRow(test).title)) {
             std::cerr << *missing << std::endl;
             return 1;
         }
-    // The runs draw the frames themselves; freeglut still wants callbacks.
-    glutDisplayFunc(noDisplay);
-    glutReshapeFunc(noReshape);
-    glutMainLoopEvent();
 
     // Standard output is the report's, so the fallback is said on standard
     // error like the other notices.
@@ -487,11 +580,14 @@ int runVelmoraBench(int argc, char* argv[])
     options.texturesDirectory = data.texturesDirectory;
     options.modelsDirectory = data.modelsDirectory;
 
-    const int result
-        = options.mode == BenchMode::Validate ? validate(options, width, height) : sweep(options, width, height);
-    glutDestroyWindow(window);
-    glutMainLoopEvent();
-    // freeglut lets go of the display before a private server stops.
-    glutExit();
+    const int result = options.mode == BenchMode::Validate ? validate(*host, options, width, height)
+                                                           : sweep(*host, options, width, height);
+    host.reset();
+    if (window != 0) {
+        glutDestroyWindow(window);
+        glutMainLoopEvent();
+        // freeglut lets go of the display before a private server stops.
+        glutExit();
+    }
     return result;
 }

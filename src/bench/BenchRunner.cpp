@@ -3,6 +3,7 @@
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
 #include "bench/ValidationReport.h"
+#include "app/SceneHost.h"
 #include "gpu/DrawCounters.h"
 #include "gpu/FrameReadBack.h"
 #include "gpu/GpuPassTimer.h"
@@ -16,7 +17,6 @@
 #include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
-#include <GL/freeglut.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -54,13 +54,8 @@ void GLAPIENTRY countDebugMessage(GLenum, GLenum, GLuint, GLenum severity, GLsiz
         firstDebugMessage = length >= 0 ? std::string(message, static_cast<std::size_t>(length)) : message;
 }
 
-// The runs pump the window's events between frames; freeglut insists on a
-// display callback for that, and the frames are drawn by the runs themselves.
-void ignoreDisplay() { }
-
 void listenToDebugMessages()
 {
-    glutDisplayFunc(ignoreDisplay);
     if (!GLEW_KHR_debug || glDebugMessageCallback == nullptr)
         return;
     glEnable(GL_DEBUG_OUTPUT);
@@ -107,7 +102,7 @@ struct SceneInWindow {
     VBOTests* vboTests = nullptr; // test 1
 };
 
-SceneInWindow createScene(int test, int width, int height, const BenchOptions& options)
+SceneInWindow createScene(SceneHost& host, int test, int width, int height, const BenchOptions& options)
 {
     SceneInWindow s;
     // Each scene starts from the state the context had before the first, as
@@ -117,6 +112,7 @@ SceneInWindow createScene(int test, int width, int height, const BenchOptions& o
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
     SceneArguments arguments;
+    arguments.host = &host;
     arguments.screenWidth = width;
     arguments.screenHeight = height;
     arguments.texturesDirectory = options.texturesDirectory;
@@ -436,8 +432,8 @@ void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const C
 
 } // namespace
 
-void runSweep(const BenchOptions& options, int width, int height, BenchReport& report, std::ostream& progress,
-              SceneOutput& sceneOutput, const SweepChild* child)
+void runSweep(SceneHost& host, const BenchOptions& options, int width, int height, BenchReport& report,
+              std::ostream& progress, SceneOutput& sceneOutput, const SweepChild* child)
 {
     listenToDebugMessages();
     CapturedOutput captured;
@@ -469,7 +465,7 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
         }
     for (int repeat = 1; repeat <= options.repeats; ++repeat) {
         for (int test : options.tests) {
-            SceneInWindow s = createScene(test, width, height, options);
+            SceneInWindow s = createScene(host, test, width, height, options);
             Clock::time_point frameStart;
             double lastFrameMilliseconds = 0.0;
             s.scene->frameFinished = [&] {
@@ -537,7 +533,7 @@ void runSweep(const BenchOptions& options, int width, int height, BenchReport& r
                     frameStart = Clock::now();
                     s.scene->renderScene();
                     more = clock.record(lastFrameMilliseconds / 1000.0);
-                    glutMainLoopEvent(); // keep the window answering the X server
+                    host.pumpEvents(); // keep a window answering its server
                     childProgress.heartbeat();
                 }
                 s.scene->probe = nullptr;
@@ -598,8 +594,9 @@ struct Reference {
 // read back: rebuilds and one-off passes are behind it.
 class ValidationScene {
 public:
-    ValidationScene(int width, int height, const BenchOptions& options)
-        : width(width)
+    ValidationScene(SceneHost& host, int width, int height, const BenchOptions& options)
+        : host(host)
+        , width(width)
         , height(height)
         , options(options)
     {
@@ -607,7 +604,7 @@ public:
 
     void open(int test)
     {
-        s = createScene(test, width, height, options);
+        s = createScene(host, test, width, height, options);
         s.scene->frameFinished = [this] {
             if (wanted)
                 frame = readFrame(width, height);
@@ -624,9 +621,10 @@ public:
         wanted = true;
         s.scene->renderScene();
         wanted = false;
-        glutMainLoopEvent();
+        host.pumpEvents();
     }
 
+    SceneHost& host;
     const int width;
     const int height;
     const BenchOptions& options;
@@ -692,8 +690,8 @@ void saveMethodFrame(const std::string& directory, const BenchCombination& c, co
     const std::string file = "m" + std::to_string(number) + ".rgba";
     std::ofstream(directory + "/" + file, std::ios::binary)
         .write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
-    std::ofstream(directory + "/index.txt", std::ios::app) << c.settingsName << "\t" << c.methodName << "\t" << file
-                                                           << "\n";
+    std::ofstream(directory + "/index.txt", std::ios::app)
+        << c.settingsName << "\t" << c.methodName << "\t" << file << "\n";
 }
 
 std::map<std::string, Reference> loadMethodFrames(const std::string& directory, std::size_t bytes)
@@ -707,7 +705,8 @@ std::map<std::string, Reference> loadMethodFrames(const std::string& directory, 
         const std::size_t last = line.rfind('\t');
         if (first == std::string::npos || last == first)
             continue;
-        if (std::optional<std::vector<std::uint8_t>> rgba = readRawFrame(directory + "/" + line.substr(last + 1), bytes))
+        if (std::optional<std::vector<std::uint8_t>> rgba
+            = readRawFrame(directory + "/" + line.substr(last + 1), bytes))
             frames[line.substr(0, first)] = Reference{line.substr(first + 1, last - first - 1), std::move(*rgba)};
     }
     return frames;
@@ -764,7 +763,7 @@ void compareWithReference(const BenchCombination& c, const ReferenceFrames& refe
 
 } // namespace
 
-ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
+ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks,
                                 const ValidationContext& context, const SweepChild* child)
 {
@@ -777,7 +776,7 @@ ValidationSummary runValidation(const BenchOptions& options, int width, int heig
     if (child != nullptr)
         findings.setf(std::ios::unitbuf); // a child may die in the next unit
     for (int test : options.tests) {
-        ValidationScene scene(width, height, options);
+        ValidationScene scene(host, width, height, options);
         SceneInWindow& s = scene.s;
         std::vector<std::uint8_t>& frame = scene.frame;
         scene.open(test);
@@ -989,14 +988,14 @@ struct KeyRunOutput {
 // method's.
 class KeySequenceRun {
 public:
-    KeySequenceRun(int test, int width, int height, const BenchOptions& options, const BenchHooks& hooks,
-                   const std::vector<const KnownDriverFault*>& driverFaults, const KeyRunOutput& output,
-                   KeyValidationSummary& summary)
+    KeySequenceRun(SceneHost& host, int test, int width, int height, const BenchOptions& options,
+                   const BenchHooks& hooks, const std::vector<const KnownDriverFault*>& driverFaults,
+                   const KeyRunOutput& output, KeyValidationSummary& summary)
         : test(test)
         , width(width)
         , height(height)
         , options(options)
-        , scene(width, height, options)
+        , scene(host, width, height, options)
         , hooks(hooks)
         , driverFaults(driverFaults)
         , output(output)
@@ -1134,9 +1133,10 @@ private:
 
 } // namespace
 
-KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
-                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks,
-                                      const ValidationContext& context, const SweepChild* child)
+KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& options, int width, int height,
+                                      std::ostream& out, std::ostream& progress, SceneOutput& sceneOutput,
+                                      const BenchHooks& hooks, const ValidationContext& context,
+                                      const SweepChild* child)
 {
     KeyValidationSummary summary;
     summary.seed = validationSeed(options);
@@ -1149,7 +1149,7 @@ KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, in
     if (child == nullptr)
         findings << keyValidationSeedLine(summary.seed) << "\n";
     for (int test : options.tests) {
-        KeySequenceRun run(test, width, height, options, hooks, context.driverFaults,
+        KeySequenceRun run(host, test, width, height, options, hooks, context.driverFaults,
                            {captured, sceneOutput, findings, progress, childProgress, child}, summary);
         const KeyPlan plan = run.plan();
         // Each sequence under the methods --filter and --skip leave, when
@@ -1170,8 +1170,8 @@ KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, in
         }
         const std::size_t from = child != nullptr ? child->from : 0;
         if (from == 0)
-            findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size()
-                     << " sequences under " << methodCount << " methods; " << leftOutText(plan) << "\n";
+            findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size() << " sequences under "
+                     << methodCount << " methods; " << leftOutText(plan) << "\n";
         childProgress.line("count " + std::to_string(chosenRuns.size()));
         for (std::size_t position = from; position < chosenRuns.size(); ++position) {
             childProgress.line("begin " + std::to_string(position) + "\tkeys " + chosenRuns[position].first->name);

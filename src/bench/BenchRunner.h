@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class SceneHost;
+
 // The scenes' own standard output (driver report, key messages, frame
 // rate) is collected here while they run, so the bench's report stays
 // readable; errors the scenes print are counted from it.
@@ -100,8 +102,8 @@ struct SweepChild {
 // description). A combination with a frame after its first over
 // options.maxFrameSeconds is recorded as too slow and not drawn again.
 // Progress lines go to progress.
-void runSweep(const BenchOptions& options, int width, int height, BenchReport& report, std::ostream& progress,
-              SceneOutput& sceneOutput, const SweepChild* child = nullptr);
+void runSweep(SceneHost& host, const BenchOptions& options, int width, int height, BenchReport& report,
+              std::ostream& progress, SceneOutput& sceneOutput, const SweepChild* child = nullptr);
 
 struct ValidationSummary {
     int combinations = 0;
@@ -131,7 +133,7 @@ struct ValidationSummary {
 // mismatch or disagreement to options.outputDirectory.
 // As a child (child set), it draws the units from child->from on and
 // writes its progress and results for the parent.
-ValidationSummary runValidation(const BenchOptions& options, int width, int height, std::ostream& out,
+ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
                                 const ValidationContext& context = {}, const SweepChild* child = nullptr);
 
@@ -155,9 +157,10 @@ struct KeyValidationSummary {
 // The sequences stay out of the states the context's driver faults spoil.
 // As a child, each key sequence is a unit, and the seed line is the
 // parent's to print.
-KeyValidationSummary runKeyValidation(const BenchOptions& options, int width, int height, std::ostream& out,
-                                      std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
-                                      const ValidationContext& context = {}, const SweepChild* child = nullptr);
+KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& options, int width, int height,
+                                      std::ostream& out, std::ostream& progress, SceneOutput& sceneOutput,
+                                      const BenchHooks& hooks = {}, const ValidationContext& context = {},
+                                      const SweepChild* child = nullptr);
 
 // options.seed, or one from the clock.
 std::uint32_t validationSeed(const BenchOptions& options);

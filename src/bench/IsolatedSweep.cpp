@@ -123,6 +123,11 @@ void appendCombinationArguments(const BenchOptions& options, std::vector<std::st
         add("--slices", std::to_string(options.slices));
     if (!options.modelFileName.empty())
         add("--model", options.modelFileName);
+    // The parent has resolved its platform: a child draws on the same.
+    if (options.platform != BenchPlatform::Auto)
+        add("--platform", benchPlatformName(options.platform));
+    if (options.device)
+        add("--device", std::to_string(*options.device));
 }
 
 std::optional<SweepChild> sweepChildFromEnvironment()

@@ -79,7 +79,8 @@ constexpr const char* sweepChildFromVariable = "VELMORA_BENCH_CHILD_FROM";
 constexpr const char* sweepFaultVariable = "VELMORA_BENCH_FAULT";
 
 // The options that choose and set up the combinations (filter, skips, LOD,
-// level, slices, model), for a child that must draw the same ones.
+// level, slices, model) and where they are drawn (platform, device), for a
+// child that must draw the same ones in the same way.
 void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments);
 
 // The child's side: its instructions from the environment, or nothing when

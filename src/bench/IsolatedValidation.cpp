@@ -146,7 +146,7 @@ KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int w
     return summary;
 }
 
-int runValidationChild(const BenchOptions& options, int width, int height, const SweepChild& child)
+int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const SweepChild& child)
 {
     ReferenceFrames reference;
     const ValidationContext context = readChildContext(child, reference);
@@ -154,8 +154,8 @@ int runValidationChild(const BenchOptions& options, int width, int height, const
     std::ostream nowhere(nullptr); // the parent shows the progress
     SceneOutput sceneOutput;
     if (child.part == "keys")
-        runKeyValidation(options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
+        runKeyValidation(host, options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
     else
-        runValidation(options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
+        runValidation(host, options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
     return 0;
 }

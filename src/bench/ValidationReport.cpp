@@ -51,6 +51,7 @@ std::string validationJsonText(const ValidationReport& report)
         combinations.push_back(recordJson(record));
     const ValidationSummary& summary = report.combinations;
     json document{
+        {"platform", report.platform},
         {"renderer", report.renderer},
         {"version", report.version},
         {"driverFaults", faults},

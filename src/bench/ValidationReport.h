@@ -8,6 +8,8 @@
 #include <string>
 
 struct ValidationReport {
+    // As in the sweep's report: "x11", "xvfb", "egl surfaceless", ...
+    std::string platform;
     std::string renderer;
     std::string version;
     std::vector<FaultCheck> faults;

@@ -9,13 +9,18 @@
 
 #include <iostream>
 
-bool startExtensionLoader()
+bool startExtensionLoader(ContextPlatform platform)
 {
     keepDriverMappedForLeakReports();
     GLenum status = glewInit();
 #if defined(__unix__)
-    if (status == GLEW_OK)
+    if (status == GLEW_OK && platform == ContextPlatform::Glx)
         status = glxewInit();
+    // A GLEW built for GLX loads every OpenGL entry point of an EGL
+    // context, then fails its own GLX part for want of an X display; only
+    // that failure is harmless there.
+    if (platform == ContextPlatform::Egl && status == GLEW_ERROR_NO_GLX_DISPLAY)
+        status = GLEW_OK;
 #endif
     if (status != GLEW_OK) {
         std::cerr << "Error: " << glewGetErrorString(status) << std::endl;

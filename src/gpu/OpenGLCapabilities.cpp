@@ -60,7 +60,7 @@ bool environmentTargetAvailable()
 
 bool accumulationAllowed(const OpenGLDriverInfo& info)
 {
-    return !info.isAMDATI;
+    return !info.isAMDATI && info.accumColorBits[0] > 0;
 }
 
 int largestOffscreenTargetSide(const OpenGLDriverInfo& info)

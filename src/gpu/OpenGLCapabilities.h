@@ -40,5 +40,6 @@ int largestOffscreenTargetSide(const OpenGLDriverInfo& info);
 bool environmentTargetAvailable(const DriverExtensionFlags& flags);
 bool environmentTargetAvailable();
 
-// Accumulation-buffer motion blur: refused on AMD/ATI drivers.
+// Accumulation-buffer motion blur: refused on AMD/ATI drivers, and where
+// the framebuffer has no accumulation buffer (an EGL surface has none).
 bool accumulationAllowed(const OpenGLDriverInfo& info);

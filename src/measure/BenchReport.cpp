@@ -108,9 +108,9 @@ std::string shareText(const std::optional<double>& share)
 bool hasTimeFigures(const CombinationResult& result)
 {
     return result.cpuUserMsPerFrame > 0.0 || result.cpuSystemMsPerFrame > 0.0 || result.wallMsPerFrame > 0.0
-           || result.drawThreadMsPerFrame > 0.0 || result.gpuMsPerFrame || !result.gpuPassMs.empty() || !result.gpuTimeUnavailable.empty()
-           || result.drawCallsPerFrame > 0.0 || result.stateChangesPerFrame > 0.0 || result.bytesUploadedPerFrame > 0.0
-           || result.firstFrameMs > 0.0;
+           || result.drawThreadMsPerFrame > 0.0 || result.gpuMsPerFrame || !result.gpuPassMs.empty()
+           || !result.gpuTimeUnavailable.empty() || result.drawCallsPerFrame > 0.0 || result.stateChangesPerFrame > 0.0
+           || result.bytesUploadedPerFrame > 0.0 || result.firstFrameMs > 0.0;
 }
 
 const char* const nameHeading = "combination";
@@ -164,8 +164,8 @@ std::string timeTableText(const BenchReport& report, std::size_t nameWidth)
     for (int test : testsInOrder(report)) {
         table.addLine("");
         table.addLine("Test " + std::to_string(test) + ": where the time goes");
-        table.addRow({padded(nameHeading, nameWidth), "1% low FPS", "0.1% low FPS", "CPU ms", "CPU share", "thread share", "GPU ms",
-                      "draw calls", "first frame ms"});
+        table.addRow({padded(nameHeading, nameWidth), "1% low FPS", "0.1% low FPS", "CPU ms", "CPU share",
+                      "thread share", "GPU ms", "draw calls", "first frame ms"});
         for (const CombinationResult& result : report.combinations) {
             if (result.test != test)
                 continue;
@@ -230,6 +230,8 @@ std::string scalingTableText(const BenchReport& report, std::size_t nameWidth)
 std::string reportTableText(const BenchReport& report)
 {
     std::string text = std::string(programName) + " " + report.programVersion + "\n";
+    if (!report.driver.platform.empty())
+        text += "platform:  " + singleLine(report.driver.platform) + "\n";
     text += "vendor:    " + singleLine(report.driver.vendor) + "\n";
     text += "renderer:  " + singleLine(report.driver.renderer) + "\n";
     text += "version:   " + singleLine(report.driver.version) + "\n";
@@ -355,7 +357,8 @@ std::string reportJsonText(const BenchReport& report)
     Json document{
         {"program", {{"name", programName}, {"version", report.programVersion}}},
         {"driver",
-         {{"vendor", report.driver.vendor},
+         {{"platform", report.driver.platform},
+          {"vendor", report.driver.vendor},
           {"renderer", report.driver.renderer},
           {"version", report.driver.version},
           {"shadingLanguage", report.driver.shadingLanguage}}},
@@ -458,6 +461,7 @@ const char* const csvColumns[] = {
     "scaling_verdict",
     "draw_thread_ms_per_frame",
     "draw_thread_share",
+    "platform",
 };
 
 // Empty for a figure that was not measured.
@@ -559,6 +563,7 @@ std::string reportCsvText(const BenchReport& report)
             fit ? fit->verdict : "",
             formatText("%.4f", result.drawThreadMsPerFrame),
             optionalField("%.4f", figures.drawThreadShare),
+            report.driver.platform,
         };
         static_assert(sizeof(fields) / sizeof(fields[0]) == sizeof(csvColumns) / sizeof(csvColumns[0]),
                       "one field per column");
@@ -808,6 +813,8 @@ void readReport(const ReadJson& document, BenchReport& report, std::string& erro
     }
     if (const ReadJson* driver = top.object("driver")) {
         FieldReader fields(*driver, "driver", error);
+        if (fields.has("platform"))
+            fields.text("platform", report.driver.platform);
         fields.text("vendor", report.driver.vendor);
         fields.text("renderer", report.driver.renderer);
         fields.text("version", report.driver.version);

@@ -94,6 +94,9 @@ struct DriverDescription {
     std::string renderer;
     std::string version;
     std::string shadingLanguage;
+    // How the driver was reached: "x11", "xvfb", "egl surfaceless" or
+    // "egl device N (its extensions)"; empty in reports from before.
+    std::string platform;
 };
 
 struct MachineDescription {

@@ -1,5 +1,6 @@
 #include "scenes/FrameComposition.h"
 
+#include "app/SceneHost.h"
 #include "gpu/OpenGLCapabilities.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "gpu/PendingGLError.h"
@@ -7,7 +8,6 @@
 #include "scenes/SceneKeys.h"
 #include "scenes/SceneRegistry.h"
 
-#include <GL/freeglut.h>
 #include <GL/glu.h>
 
 #include <iostream>
@@ -44,11 +44,11 @@ SceneCapabilities currentSceneCapabilities(const OpenGLDriverInfo& info)
     return capabilities;
 }
 
-FrameComposition::FrameComposition(SceneKind kind, int screenWidth, int screenHeight,
+FrameComposition::FrameComposition(SceneHost& host, SceneKind kind, int screenWidth, int screenHeight,
                                    const std::string& texturesDirectory, const std::string& textureFileName,
                                    const std::string& modelsDirectory, const std::string& modelFileName,
                                    const std::string& modelLoaderDescriptorFileName, bool useMultisample)
-    : TestInterface(screenWidth, screenHeight, texturesDirectory, textureFileName, modelsDirectory, modelFileName,
+    : TestInterface(host, screenWidth, screenHeight, texturesDirectory, textureFileName, modelsDirectory, modelFileName,
                     modelLoaderDescriptorFileName, useMultisample)
     , kind(kind)
     , settings(defaultSceneSettings(kind))
@@ -140,7 +140,7 @@ void FrameComposition::keyboard(unsigned char key, int, int)
     const KeyOutcome outcome = applyKey(kind, capabilities, *this, settings, key);
     writeKeyMessage(std::cout, outcome);
     if (outcome.leaveMainLoop)
-        glutLeaveMainLoop();
+        host.leaveMainLoop();
 }
 
 void FrameComposition::specialKeys(int key, int, int)
@@ -214,7 +214,8 @@ void FrameComposition::drawScenePass(bool environmentPass)
 void FrameComposition::drawInformationOverlay()
 {
     drawCachedOverlay([this] {
-        drawOverlayLines(informationOverlayLines(kind, screenWidth, screenHeight, *this, settings, capabilities,
+        drawOverlayLines(host,
+                         informationOverlayLines(kind, screenWidth, screenHeight, *this, settings, capabilities,
                                                  overlayStatistics()),
                          whiteBackground);
     });

@@ -18,10 +18,10 @@
 
 class FrameComposition : public TestInterface {
 public:
-    FrameComposition(SceneKind kind, int screenWidth, int screenHeight, const std::string& texturesDirectory,
-                     const std::string& textureFileName, const std::string& modelsDirectory,
-                     const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
-                     bool useMultisample);
+    FrameComposition(SceneHost& host, SceneKind kind, int screenWidth, int screenHeight,
+                     const std::string& texturesDirectory, const std::string& textureFileName,
+                     const std::string& modelsDirectory, const std::string& modelFileName,
+                     const std::string& modelLoaderDescriptorFileName, bool useMultisample);
 
     void renderScene() override;
     void changeSize(int width, int height) override;

@@ -430,9 +430,9 @@ const float* overlayTextColour(bool whiteBackground)
     return whiteBackground ? black : white;
 }
 
-void drawOverlayLines(const std::vector<OverlayLine>& lines, bool whiteBackground)
+void drawOverlayLines(SceneHost& host, const std::vector<OverlayLine>& lines, bool whiteBackground)
 {
     const float* colour = overlayTextColour(whiteBackground);
     for (const OverlayLine& line : lines)
-        drawBitmapText(line.text.c_str(), line.x, line.y, colour);
+        drawBitmapText(host, line.text.c_str(), line.x, line.y, colour);
 }

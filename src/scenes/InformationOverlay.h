@@ -12,6 +12,7 @@
 #include <vector>
 
 class OpenGLDriverInfo;
+class SceneHost;
 
 // One line of overlay text at window position (x, y), origin lower left.
 struct OverlayLine {
@@ -57,4 +58,4 @@ const float* overlayTextColour(bool whiteBackground);
 
 // Draws the lines with the bitmap font in the background's text colour; the
 // caller sets up the window projection (drawCachedOverlay does).
-void drawOverlayLines(const std::vector<OverlayLine>& lines, bool whiteBackground);
+void drawOverlayLines(SceneHost& host, const std::vector<OverlayLine>& lines, bool whiteBackground);

@@ -30,11 +30,11 @@ GLenum primitiveMode(std::uint32_t size)
 
 } // namespace
 
-ModelLoaderTests::ModelLoaderTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
-                                   const std::string& textureFileName, const std::string& modelsDirectory,
-                                   const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
-                                   bool useMultisample)
-    : FrameComposition(SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
+ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight,
+                                   const std::string& texturesDirectory, const std::string& textureFileName,
+                                   const std::string& modelsDirectory, const std::string& modelFileName,
+                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample)
+    : FrameComposition(host, SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectory, modelFileName, modelLoaderDescriptorFileName, useMultisample)
 {
     cache.displayList = glGenLists(1);

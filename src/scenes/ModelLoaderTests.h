@@ -13,7 +13,7 @@
 
 class ModelLoaderTests : public FrameComposition {
 public:
-    ModelLoaderTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+    ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                      const std::string& textureFileName, const std::string& modelsDirectory,
                      const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
                      bool useMultisample);

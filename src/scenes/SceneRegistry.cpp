@@ -9,20 +9,20 @@ namespace {
 
 TestInterface* createVBOTests(const SceneArguments& a)
 {
-    auto* scene = new VBOTests(a.screenWidth, a.screenHeight, a.useMultisample);
+    auto* scene = new VBOTests(*a.host, a.screenWidth, a.screenHeight, a.useMultisample);
     scene->currentVBOTest = sceneRows[0].defaultMethod;
     return scene;
 }
 
 TestInterface* createSuperQuadricsTests(const SceneArguments& a)
 {
-    return new SuperQuadricsTests(a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
+    return new SuperQuadricsTests(*a.host, a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
                                   a.useMultisample);
 }
 
 TestInterface* createModelLoaderTests(const SceneArguments& a)
 {
-    return new ModelLoaderTests(a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
+    return new ModelLoaderTests(*a.host, a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
                                 a.modelsDirectory, a.modelFileName, a.modelLoaderDescriptorFileName, a.useMultisample);
 }
 

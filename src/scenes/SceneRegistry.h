@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
+class SceneHost;
 class TestInterface;
 
 // What a scene is built from: its window and the files it reads.
 struct SceneArguments {
+    // The window or surface it draws in; must be set.
+    SceneHost* host = nullptr;
     int screenWidth = 0;
     int screenHeight = 0;
     bool useMultisample = true;

@@ -42,9 +42,10 @@ std::string notEnoughMemoryMessage(const SuperQuadricShapeSet& set)
            + std::to_string(set.slices) + " slices: " + std::to_string(shapeSetBytes(set) >> 20) + " MiB needed";
 }
 
-SuperQuadricsTests::SuperQuadricsTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
-                                       const std::string& textureFileName, bool useMultisample)
-    : FrameComposition(SceneKind::SuperQuadrics, screenWidth, screenHeight, texturesDirectory, textureFileName,
+SuperQuadricsTests::SuperQuadricsTests(SceneHost& host, int screenWidth, int screenHeight,
+                                       const std::string& texturesDirectory, const std::string& textureFileName,
+                                       bool useMultisample)
+    : FrameComposition(host, SceneKind::SuperQuadrics, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectoryName, defaultModelFileName, "", useMultisample)
 {
     cache.displayList = glGenLists(1);

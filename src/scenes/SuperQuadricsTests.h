@@ -14,7 +14,7 @@
 
 class SuperQuadricsTests : public FrameComposition {
 public:
-    SuperQuadricsTests(int screenWidth, int screenHeight, const std::string& texturesDirectory,
+    SuperQuadricsTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                        const std::string& textureFileName, bool useMultisample);
     ~SuperQuadricsTests() override = default;
 

@@ -1,6 +1,7 @@
 #include "scenes/VBOTests.h"
 
 #include "app/FrameTiming.h"
+#include "app/SceneHost.h"
 #include "gpu/DrawCounters.h"
 #include "gpu/SwapInterval.h"
 #include "platform/Platform.h"
@@ -8,7 +9,7 @@
 #include "scenes/CubeGeometry.h"
 #include "scenes/SceneKeys.h"
 
-#include <GL/freeglut.h>
+#include <GL/glew.h>
 #include <GL/glu.h>
 
 #include <algorithm>
@@ -66,8 +67,8 @@ std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenH
     };
 }
 
-VBOTests::VBOTests(int screenWidth, int screenHeight, bool useMultisample)
-    : TestInterface(screenWidth, screenHeight, "", "", "", "", "", useMultisample)
+VBOTests::VBOTests(SceneHost& host, int screenWidth, int screenHeight, bool useMultisample)
+    : TestInterface(host, screenWidth, screenHeight, "", "", "", "", "", useMultisample)
 {
     const CubeArrays cube = makeCubeArrays();
     vertices = copyToHeap(cube.vertices);
@@ -220,7 +221,8 @@ void VBOTests::renderScene()
 
 void VBOTests::drawOverlay()
 {
-    drawCachedOverlay([this] { drawOverlayLines(vboOverlayLines(overlayState(), screenHeight), whiteBackground); });
+    drawCachedOverlay(
+        [this] { drawOverlayLines(host, vboOverlayLines(overlayState(), screenHeight), whiteBackground); });
 }
 
 void VBOTests::changeSize(int width, int height)
@@ -255,7 +257,7 @@ void VBOTests::keyboard(unsigned char key, int, int)
     const KeyOutcome outcome = applyCubeKey(*this, currentVBOTest, key);
     writeKeyMessage(std::cout, outcome);
     if (outcome.leaveMainLoop)
-        glutLeaveMainLoop();
+        host.leaveMainLoop();
 }
 
 void VBOTests::specialKeys(int key, int, int)

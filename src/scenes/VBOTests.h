@@ -23,7 +23,7 @@ std::vector<OverlayLine> vboOverlayLines(const VBOTestsState& state, int screenH
 
 class VBOTests : public TestInterface {
 public:
-    VBOTests(int screenWidth, int screenHeight, bool useMultisample);
+    VBOTests(SceneHost& host, int screenWidth, int screenHeight, bool useMultisample);
     ~VBOTests() override;
 
     void renderScene() override;

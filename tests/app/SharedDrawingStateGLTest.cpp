@@ -69,7 +69,7 @@ TEST(BitmapText, DrawsInItsColourAndLeavesTexturingOn)
     glColor4f(0.2f, 0.3f, 0.4f, 1.0f);
 
     const float green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-    drawInWindowCoordinates(64, 32, [&] { drawBitmapText("WW", 2, 10, green); });
+    drawInWindowCoordinates(64, 32, [&] { drawBitmapText(testing_gl::sceneHost(), "WW", 2, 10, green); });
 
     int greenPixels = 0;
     const auto pixels = target.readPixels();

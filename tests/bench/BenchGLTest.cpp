@@ -45,7 +45,8 @@ TEST_F(BenchInWindow, SweepTimesEveryFrameOfEveryRepeat)
     options.measuredFrames = 3;
     options.repeats = 2;
     BenchReport report;
-    runSweep(options, testing_gl::windowSize, testing_gl::windowSize, report, progress, sceneOutput);
+    runSweep(testing_gl::sceneHost(), options, testing_gl::windowSize, testing_gl::windowSize, report, progress,
+             sceneOutput);
 
     ASSERT_EQ(report.combinations.size(), 3u);
     const double triangles[3] = {12.0, 12.0, 4.0}; // six quads, twelve triangles, two faces
@@ -84,8 +85,8 @@ TEST_F(BenchInWindow, EveryMethodDrawsTheSamePictureInEveryScene)
     int run = 0;
     for (const BenchOptions& options : {cube, large}) {
         std::ostringstream findings;
-        const ValidationSummary summary
-            = runValidation(options, testing_gl::windowSize, testing_gl::windowSize, findings, progress, sceneOutput);
+        const ValidationSummary summary = runValidation(testing_gl::sceneHost(), options, testing_gl::windowSize,
+                                                        testing_gl::windowSize, findings, progress, sceneOutput);
         EXPECT_TRUE(summary.passed()) << findings.str();
         EXPECT_EQ(summary.comparisons, expectedComparisons[run++]) << findings.str();
     }
@@ -112,8 +113,8 @@ TEST_F(BenchInWindow, AMethodThatDrawsDifferentlyFailsWithItsImages)
         }
     };
     std::ostringstream findings;
-    const ValidationSummary summary = runValidation(options, testing_gl::windowSize, testing_gl::windowSize, findings,
-                                                    progress, sceneOutput, hooks);
+    const ValidationSummary summary = runValidation(testing_gl::sceneHost(), options, testing_gl::windowSize,
+                                                    testing_gl::windowSize, findings, progress, sceneOutput, hooks);
     EXPECT_FALSE(summary.passed());
     EXPECT_EQ(summary.mismatches, 1);
     EXPECT_EQ(summary.comparisons, 4); // five methods, each against the first
@@ -160,8 +161,9 @@ TEST_F(BenchInWindow, AKeyStepThatDrawsDifferentlyFailsWithItsImages)
             moveRed(rgba);
     };
     std::ostringstream findings;
-    const KeyValidationSummary summary = runKeyValidation(options, testing_gl::windowSize, testing_gl::windowSize,
-                                                          findings, progress, sceneOutput, hooks);
+    const KeyValidationSummary summary
+        = runKeyValidation(testing_gl::sceneHost(), options, testing_gl::windowSize, testing_gl::windowSize, findings,
+                           progress, sceneOutput, hooks);
     EXPECT_EQ(summary.seed, 1u);
     EXPECT_EQ(summary.steps, 3);
     EXPECT_EQ(summary.comparisons, 3);
@@ -207,8 +209,9 @@ TEST_F(BenchInWindow, AKeyStepThatARebuildSetsRightIsSaidSo)
             moveRed(rgba);
     };
     std::ostringstream findings;
-    const KeyValidationSummary summary = runKeyValidation(options, testing_gl::windowSize, testing_gl::windowSize,
-                                                          findings, progress, sceneOutput, hooks);
+    const KeyValidationSummary summary
+        = runKeyValidation(testing_gl::sceneHost(), options, testing_gl::windowSize, testing_gl::windowSize, findings,
+                           progress, sceneOutput, hooks);
     EXPECT_EQ(summary.steps, 6);
     EXPECT_EQ(summary.comparisons, 6);
     EXPECT_EQ(summary.mismatches, 1) << findings.str();

@@ -67,6 +67,7 @@ struct TargetCase {
     const char* vendor;
     bool framebufferObject;
     bool packedDepthStencil;
+    int accumulationRedBits;
     bool outline;
     bool environment;
     bool accumulation;
@@ -75,21 +76,23 @@ struct TargetCase {
 TEST(Capabilities, OffScreenTargetsAndAccumulation)
 {
     const TargetCase cases[] = {
-        {"Mesa/X.org", true, true, true, true, true},
-        {"Mesa/X.org", true, false, false, true, true},
-        {"Mesa/X.org", false, true, false, false, true},
-        {"ATI Technologies Inc.", true, true, true, true, false},
-        {"AMD Radeon", false, false, false, false, false},
-        {"AMD", false, false, false, false, true}, // no space after AMD: not the vendor flag
+        {"Mesa/X.org", true, true, 16, true, true, true},
+        {"Mesa/X.org", true, false, 16, false, true, true},
+        {"Mesa/X.org", false, true, 16, false, false, true},
+        {"Mesa/X.org", true, true, 0, true, true, false}, // an EGL surface: no accumulation buffer
+        {"ATI Technologies Inc.", true, true, 16, true, true, false},
+        {"AMD Radeon", false, false, 16, false, false, false},
+        {"AMD", false, false, 16, false, false, true}, // no space after AMD: not the vendor flag
     };
     for (const TargetCase& c : cases) {
-        const OpenGLDriverInfo info = driverWith(c.vendor, "4.5");
+        OpenGLDriverInfo info = driverWith(c.vendor, "4.5");
+        info.accumColorBits[0] = c.accumulationRedBits;
         DriverExtensionFlags flags;
         flags.framebufferObject = c.framebufferObject;
         flags.packedDepthStencil = c.packedDepthStencil;
         EXPECT_EQ(c.outline, outlineTargetAvailable(flags)) << c.vendor;
         EXPECT_EQ(c.environment, environmentTargetAvailable(flags)) << c.vendor;
-        EXPECT_EQ(c.accumulation, accumulationAllowed(info)) << c.vendor;
+        EXPECT_EQ(c.accumulation, accumulationAllowed(info)) << c.vendor << " " << c.accumulationRedBits;
     }
 }
 

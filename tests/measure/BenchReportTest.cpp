@@ -25,6 +25,7 @@ TEST(BenchReport, FiguresOfOneCombination)
 TEST(BenchReport, TableHasTheRunThenAnAlignedRowPerCombination)
 {
     const char* expected = "velmora-bench 7.0.0.0\n"
+                           "platform:  egl surfaceless\n"
                            "vendor:    Mesa\n"
                            "renderer:  llvmpipe (LLVM 15.0.6, 256 bits)\n"
                            "version:   4.5 (Compatibility Profile) Mesa 22.3.6\n"
@@ -56,7 +57,7 @@ TEST(BenchReport, JsonReadsInPython)
 d = json.load(open(sys.argv[1], encoding='utf-8'))
 print(list(d.keys()))
 print(d['program']['name'], d['program']['version'])
-print(d['driver']['vendor'], '|', d['driver']['renderer'], '|', d['driver']['version'], '|', d['driver']['shadingLanguage'])
+print(d['driver']['platform'], '|', d['driver']['vendor'], '|', d['driver']['renderer'], '|', d['driver']['version'], '|', d['driver']['shadingLanguage'])
 print(d['machine']['processors'], d['machine']['memoryBytes'])
 print(d['window']['width'], d['window']['height'], d['vsync'])
 print(d['frames']['warmup'], d['frames']['measured'], d['frames']['repeats'])
@@ -70,7 +71,7 @@ for c in d['combinations']:
 )";
     const char* expected = R"(['program', 'driver', 'machine', 'window', 'vsync', 'frames', 'combinations']
 velmora-bench 7.0.0.0
-Mesa | llvmpipe (LLVM 15.0.6, 256 bits) | 4.5 (Compatibility Profile) Mesa 22.3.6 | 4.50
+egl surfaceless | Mesa | llvmpipe (LLVM 15.0.6, 256 bits) | 4.5 (Compatibility Profile) Mesa 22.3.6 | 4.50
 2 3145733
 640 480 off
 2 3 2
@@ -98,6 +99,7 @@ TEST(BenchReport, JsonReadsBackIntoTheSameReport)
     EXPECT_EQ(original.driver.renderer, read->driver.renderer);
     EXPECT_EQ(original.driver.version, read->driver.version);
     EXPECT_EQ(original.driver.shadingLanguage, read->driver.shadingLanguage);
+    EXPECT_EQ("egl surfaceless", read->driver.platform);
     EXPECT_EQ(2, read->machine.processors);
     EXPECT_EQ(3145733u, read->machine.memoryBytes);
     EXPECT_EQ(640, read->width);
@@ -258,7 +260,7 @@ for row in rows[1:]:
     // empty or 0 for a report without those figures. p99.9 and the lows as
     // in timedSampleReport.
     const char* expected
-        = "3 [57]\n"
+        = "3 [58]\n"
           "program_version|vendor|renderer|gl_version|glsl_version|processors|memory_bytes|width|height|vsync|warmup|"
           "frames|repeats|test|name|caching_method|lighting_model|geometry_shader|lod|effect|triangles_per_frame|"
           "median_fps|p5_ms|p50_ms|p95_ms|p99_ms|max_ms|triangles_per_second|repeat_min_fps|repeat_max_fps|gl_errors|"
@@ -267,15 +269,15 @@ for row in rows[1:]:
           "cpu_share|gpu_ms_per_frame|gpu_share|gpu_time_unavailable|gpu_pass_ms|draw_calls_per_frame|"
           "state_changes_per_frame|bytes_uploaded_per_frame|first_frame_ms|scaling_points|scaling_fixed_ms|"
           "scaling_ms_per_megapixel|scaling_r_squared|scaling_fill_share|scaling_verdict|draw_thread_ms_per_frame|"
-          "draw_thread_share\n"
+          "draw_thread_share|platform\n"
           "7.0.0.0|Mesa|llvmpipe (LLVM 15.0.6, 256 bits)|4.5 (Compatibility Profile) Mesa 22.3.6|4.50|2|3145733|640|"
           "480|off|2|3|2|1|'Immediate mode / fixed'|Immediate mode|fixed|none|off||1000|33.333|12.0000|30.0000|"
           "48.0000|49.6000|50.0000|33333|22.222|50.000|0|0|''"
-          "||49.9600|20.161|20.016|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000|\n"
+          "||49.9600|20.161|20.016|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000||egl surfaceless\n"
           "7.0.0.0|Mesa|llvmpipe (LLVM 15.0.6, 256 bits)|4.5 (Compatibility Profile) Mesa 22.3.6|4.50|2|3145733|640|"
           "480|off|2|3|2|2|'Fancy \"quoted\", name / Phong / fog'|VBOs|Phong|normals|on|fog|2000000|200.000|4.1000|"
           "5.0000|5.9000|5.9800|6.0000|400000000|166.667|222.222|1|2|'GL_INVALID_ENUM\\nsecond line'"
-          "||5.9980|167.224|166.722|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000|\n";
+          "||5.9980|167.224|166.722|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000||egl surfaceless\n";
     EXPECT_EQ(expected, runPython(script, file));
 }
 
@@ -349,6 +351,7 @@ TEST(BenchReport, TableSaysWhereTheTimeGoes)
 {
     const char* expected
         = "velmora-bench 7.0.0.0\n"
+          "platform:  egl surfaceless\n"
           "vendor:    Mesa\n"
           "renderer:  llvmpipe (LLVM 15.0.6, 256 bits)\n"
           "version:   4.5 (Compatibility Profile) Mesa 22.3.6\n"
@@ -374,17 +377,21 @@ TEST(BenchReport, TableSaysWhereTheTimeGoes)
           "VAOs / Toon                         crashed: SIGSEGV\n"
           "\n"
           "Test 1: where the time goes\n"
-          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share  thread share            GPU ms  "
+          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share  thread share            "
+          "GPU ms  "
           "draw calls  first frame ms\n"
-          "Immediate mode / fixed                    20.2          20.0   15.00        50%           30%              6.00  "
+          "Immediate mode / fixed                    20.2          20.0   15.00        50%           30%              "
+          "6.00  "
           "      1200            85.5\n"
           "    per frame: 40 state changes, 1.50 MiB uploaded\n"
           "    GPU passes: environment 1.50, scene 4.00, overlay 0.50 ms\n"
           "\n"
           "Test 2: where the time goes\n"
-          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share  thread share            GPU ms  "
+          "combination                         1% low FPS  0.1% low FPS  CPU ms  CPU share  thread share            "
+          "GPU ms  "
           "draw calls  first frame ms\n"
-          "Fancy \"quoted\", name / Phong / fog       167.2         166.7    5.50       110%           40%  no timer queries  "
+          "Fancy \"quoted\", name / Phong / fog       167.2         166.7    5.50       110%           40%  no timer "
+          "queries  "
           "         3            12.5\n"
           "VAOs / Toon                         crashed: SIGSEGV\n"
           "\n"
@@ -576,12 +583,13 @@ for row in rows:
           "'wall_ms_per_frame', 'cpu_share', 'gpu_ms_per_frame', 'gpu_share', 'gpu_time_unavailable', 'gpu_pass_ms', "
           "'draw_calls_per_frame', 'state_changes_per_frame', 'bytes_uploaded_per_frame', 'first_frame_ms', "
           "'scaling_points', 'scaling_fixed_ms', 'scaling_ms_per_megapixel', 'scaling_r_squared', "
-          "'scaling_fill_share', 'scaling_verdict', 'draw_thread_ms_per_frame', 'draw_thread_share']\n"
+          "'scaling_fill_share', 'scaling_verdict', 'draw_thread_ms_per_frame', 'draw_thread_share', 'platform']\n"
           "|49.9600|20.161|20.016|12.0000|3.0000|30.0000|0.5000|6.0000|0.2000||"
           "environment=1.5000;scene=4.0000;overlay=0.5000|1200|40|1572864|85.5000|"
-          "307200=3.5360;921600=6.6080;2073600=12.3680|2.0000|5.0000|1.0000|0.8383|fill-bound|9.0000|0.3000\n"
+          "307200=3.5360;921600=6.6080;2073600=12.3680|2.0000|5.0000|1.0000|0.8383|fill-bound|9.0000|0.3000|egl "
+          "surfaceless\n"
           "|5.9980|167.224|166.722|4.0000|1.5000|5.0000|1.1000|||no timer queries||3|0|0|12.5000|307200=5.0000||||||"
-          "2.0000|0.4000\n"
-          "crashed: SIGSEGV|0.0000|0.000|0.000|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000|\n";
+          "2.0000|0.4000|egl surfaceless\n"
+          "crashed: SIGSEGV|0.0000|0.000|0.000|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000||egl surfaceless\n";
     EXPECT_EQ(expected, runPython(script, file));
 }

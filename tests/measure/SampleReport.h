@@ -20,7 +20,8 @@ inline BenchReport sampleReport()
 {
     BenchReport report;
     report.programVersion = "7.0.0.0";
-    report.driver = {"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 (Compatibility Profile) Mesa 22.3.6", "4.50"};
+    report.driver = {"Mesa", "llvmpipe (LLVM 15.0.6, 256 bits)", "4.5 (Compatibility Profile) Mesa 22.3.6", "4.50",
+                     "egl surfaceless"};
     report.machine = {2, 3ull * 1048576 + 5};
     report.width = 640;
     report.height = 480;

@@ -282,7 +282,7 @@ TEST_F(EveryKey, VBOTests)
 {
     if (refusedByTheProgram(1, "VBO Tests"))
         GTEST_SKIP() << "the program refuses the test on this driver";
-    VBOTests scene(testing_gl::windowSize, testing_gl::windowSize, false);
+    VBOTests scene(testing_gl::sceneHost(), testing_gl::windowSize, testing_gl::windowSize, false);
     sweep(scene, vboKeys());
 }
 
@@ -290,7 +290,8 @@ TEST_F(EveryKey, SuperQuadricsTests)
 {
     if (refusedByTheProgram(2, "Super Quadrics Tests"))
         GTEST_SKIP() << "the program refuses the test on this driver";
-    SuperQuadricsTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", false);
+    SuperQuadricsTests scene(testing_gl::sceneHost(), testing_gl::windowSize, testing_gl::windowSize, "Textures/",
+                             "texture.png", false);
     sweep(scene, frameCompositionKeys(2));
 }
 
@@ -298,8 +299,8 @@ TEST_F(EveryKey, ModelLoaderTests)
 {
     if (refusedByTheProgram(3, "Model Loader Tests"))
         GTEST_SKIP() << "the program refuses the test on this driver";
-    ModelLoaderTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", "Models/",
-                           "colored_sphere.ply", "", false);
+    ModelLoaderTests scene(testing_gl::sceneHost(), testing_gl::windowSize, testing_gl::windowSize, "Textures/",
+                           "texture.png", "Models/", "colored_sphere.ply", "", false);
     sweep(scene, frameCompositionKeys(3));
 }
 
@@ -307,7 +308,8 @@ TEST_F(EveryKey, SuperQuadricsKeysOfMissingHardwareSayNothing)
 {
     if (refusedByTheProgram(2, "Super Quadrics Tests"))
         GTEST_SKIP() << "the program refuses the test on this driver";
-    SuperQuadricsTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", false);
+    SuperQuadricsTests scene(testing_gl::sceneHost(), testing_gl::windowSize, testing_gl::windowSize, "Textures/",
+                             "texture.png", false);
     for (int i = 0; i < 35; ++i) // the fewest slices, for quick frames
         scene.keyboard('z', 0, 0);
     if (expectMissingHardwareKeysSilent(scene) == 0)
@@ -318,8 +320,8 @@ TEST_F(EveryKey, ModelLoaderKeysOfMissingHardwareSayNothing)
 {
     if (refusedByTheProgram(3, "Model Loader Tests"))
         GTEST_SKIP() << "the program refuses the test on this driver";
-    ModelLoaderTests scene(testing_gl::windowSize, testing_gl::windowSize, "Textures/", "texture.png", "Models/",
-                           "colored_sphere.ply", "", false);
+    ModelLoaderTests scene(testing_gl::sceneHost(), testing_gl::windowSize, testing_gl::windowSize, "Textures/",
+                           "texture.png", "Models/", "colored_sphere.ply", "", false);
     if (expectMissingHardwareKeysSilent(scene) == 0)
         GTEST_SKIP() << "the driver lacks none of the hardware keys ask for";
 }

@@ -29,7 +29,8 @@ protected:
     {
         VELMORA_REQUIRE_GL_CONTEXT();
         Velmora::takeShaderBuildTimes();
-        scene = new SuperQuadricsTests(frameSize, frameSize, "Textures/", "texture.png", false);
+        scene
+            = new SuperQuadricsTests(testing_gl::sceneHost(), frameSize, frameSize, "Textures/", "texture.png", false);
         builtPrograms = Velmora::takeShaderBuildTimes();
         scene->changeSize(frameSize, frameSize);
         scene->showUIInformation = 0;
@@ -184,7 +185,7 @@ protected:
         target = std::make_unique<testing_gl::OffscreenTarget>(64, 64);
         ASSERT_TRUE(target->complete());
         takeDrawCounts();
-        scene = std::make_unique<VBOTests>(64, 64, false);
+        scene = std::make_unique<VBOTests>(testing_gl::sceneHost(), 64, 64, false);
         constructionCounts = takeDrawCounts();
         scene->changeSize(64, 64);
     }

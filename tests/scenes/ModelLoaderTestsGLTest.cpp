@@ -185,8 +185,9 @@ protected:
             descriptorFileName = "ModelLoaderDescriptor.tsr";
         }
         const std::string printed = captureStdout([&] {
-            scene = new ModelLoaderTests(frameSize, frameSize, files.path("Textures") + "/", textureFileName,
-                                         files.path("Models") + "/", modelFileName, descriptorFileName, false);
+            scene = new ModelLoaderTests(testing_gl::sceneHost(), frameSize, frameSize, files.path("Textures") + "/",
+                                         textureFileName, files.path("Models") + "/", modelFileName, descriptorFileName,
+                                         false);
             scene->changeSize(frameSize, frameSize);
         });
         scene->showUIInformation = 0;

@@ -72,7 +72,8 @@ protected:
 
     static SuperQuadricsTests* makeScene()
     {
-        auto* made = new SuperQuadricsTests(frameSize, frameSize, "Textures/", "texture.png", false);
+        auto* made
+            = new SuperQuadricsTests(testing_gl::sceneHost(), frameSize, frameSize, "Textures/", "texture.png", false);
         made->changeSize(frameSize, frameSize);
         made->showUIInformation = 0;
         made->animationHeld = true;

@@ -31,7 +31,7 @@ protected:
         VELMORA_REQUIRE_GL_CONTEXT();
         target = std::make_unique<testing_gl::OffscreenTarget>(64, 64);
         ASSERT_TRUE(target->complete());
-        scene = std::make_unique<VBOTests>(64, 64, false);
+        scene = std::make_unique<VBOTests>(testing_gl::sceneHost(), 64, 64, false);
         scene->changeSize(64, 64);
         scene->showUIInformation = 0;
         scene->cameraAngleX = 30;

@@ -1,6 +1,8 @@
 #include "support/GLTestContext.h"
 
+#include "app/SceneHost.h"
 #include "gpu/DriverLifetime.h"
+#include "gpu/EglContext.h"
 
 #include <GL/freeglut.h>
 #include <GL/glxew.h>
@@ -8,8 +10,82 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace testing_gl {
+
+namespace {
+
+// VELMORA_GL_TEST_PLATFORM=egl or =x11 chooses; unset, EGL when no X display is
+// named, so that the tests run on a machine without an X server.
+bool wantsEgl()
+{
+    const char* chosen = std::getenv("VELMORA_GL_TEST_PLATFORM");
+    if (chosen != nullptr && *chosen != '\0')
+        return std::strcmp(chosen, "egl") == 0;
+    const char* display = std::getenv("DISPLAY");
+    return display == nullptr || *display == '\0';
+}
+
+std::unique_ptr<EglContext> eglContext;
+std::unique_ptr<SceneHost> host;
+
+bool makeGlutContext(std::string& failure)
+{
+    // freeglut exits the process when it cannot open the display, so
+    // check the display first and fail the test instead.
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        failure = "cannot open X display '" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "'";
+        return false;
+    }
+    int argc = 1;
+    char name[] = "velmora-gl-test";
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+    glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
+    glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
+    glutInitWindowSize(windowSize, windowSize);
+    glutCreateWindow("velmora GL test");
+    keepDriverMappedForLeakReports();
+    // Closed only now: were it the server's last client, a server
+    // started without -noreset would reset and refuse freeglut.
+    XCloseDisplay(display);
+    GLenum status = glewInit();
+    if (status == GLEW_OK)
+        status = glxewInit();
+    if (status != GLEW_OK) {
+        failure = std::string("GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(status));
+        return false;
+    }
+    host = std::make_unique<GlutSceneHost>();
+    return true;
+}
+
+bool makeEglContext(std::string& failure)
+{
+    eglContext = EglContext::create(std::nullopt, windowSize, windowSize, failure);
+    if (!eglContext)
+        return false;
+    keepDriverMappedForLeakReports();
+    const GLenum status = glewInit();
+    // GLEW built for GLX fails only its GLX part on an EGL context.
+    if (status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) {
+        failure = std::string("GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(status));
+        return false;
+    }
+    EglContext* context = eglContext.get();
+    auto offscreen
+        = std::make_unique<OffscreenSceneHost>(context->description(), [context] { context->swapBuffers(); });
+    if (!offscreen->fontError.empty()) {
+        failure = "no overlay font: " + offscreen->fontError;
+        return false;
+    }
+    host = std::move(offscreen);
+    return true;
+}
+
+} // namespace
 
 bool ensureContext(std::string* whyNot)
 {
@@ -17,39 +93,24 @@ bool ensureContext(std::string* whyNot)
     static std::string failure;
     if (state == 0) {
         state = 2;
-        // freeglut exits the process when it cannot open the display, so
-        // check the display first and fail the test instead.
-        Display* display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
-            failure
-                = "cannot open X display '" + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") + "'";
-        } else {
-            int argc = 1;
-            char name[] = "velmora-gl-test";
-            char* argv[] = {name, nullptr};
-            glutInit(&argc, argv);
-            glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
-            glutInitDisplayMode(GLUT_RGBA | GLUT_DOUBLE | GLUT_ACCUM | GLUT_ALPHA | GLUT_DEPTH | GLUT_STENCIL);
-            glutInitWindowSize(windowSize, windowSize);
-            glutCreateWindow("velmora GL test");
-            keepDriverMappedForLeakReports();
-            // Closed only now: were it the server's last client, a server
-            // started without -noreset would reset and refuse freeglut.
-            XCloseDisplay(display);
-            GLenum status = glewInit();
-            if (status == GLEW_OK)
-                status = glxewInit();
-            if (status != GLEW_OK) {
-                failure = std::string("GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(status));
-            } else {
-                takeError(); // GLEW may leave GL_INVALID_ENUM on core-style probing
-                state = 1;
-            }
+        if (wantsEgl() ? makeEglContext(failure) : makeGlutContext(failure)) {
+            takeError(); // GLEW may leave GL_INVALID_ENUM on core-style probing
+            state = 1;
         }
     }
     if (state != 1 && whyNot != nullptr)
         *whyNot = failure;
     return state == 1;
+}
+
+SceneHost& sceneHost()
+{
+    return *host;
+}
+
+bool onEgl()
+{
+    return eglContext != nullptr;
 }
 
 GLenum takeError()

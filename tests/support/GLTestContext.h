@@ -1,6 +1,8 @@
 #pragma once
 // A real OpenGL context for tests: one small freeglut window per test
-// process, GLEW initialised, and an off-screen framebuffer to draw into.
+// process, or with no X display an EGL pbuffer of the same size, GLEW
+// initialised, the scene host of that window or surface, and an off-screen
+// framebuffer to draw into.
 
 #include <GL/glew.h>
 
@@ -10,11 +12,21 @@
 #include <string>
 #include <vector>
 
+class SceneHost;
+
 namespace testing_gl {
 
-// Creates the window and context on the first call. False, with the reason,
-// when no X display with GLX can be reached.
+// Creates the window or surface and the context on the first call: on EGL
+// (surfaceless) when VELMORA_GL_TEST_PLATFORM is egl, or when it is unset
+// and no DISPLAY is named; otherwise a freeglut window on the X display.
+// False, with the reason, when the context cannot be made.
 bool ensureContext(std::string* whyNot = nullptr);
+
+// The host scenes are built with in this context (after ensureContext).
+SceneHost& sceneHost();
+
+// Whether the context is an EGL one (no accumulation buffer, no window).
+bool onEgl();
 
 // Side of the test window in pixels.
 constexpr int windowSize = 256;
