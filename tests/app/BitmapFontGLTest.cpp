@@ -100,6 +100,11 @@ struct TextCase {
     const char* text;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SameAsGlut : public BitmapFontGL, public testing::WithParamInterface<TextCase> { };
 
 TEST_P(SameAsGlut, ExceptTheRevisedGlyphs)
