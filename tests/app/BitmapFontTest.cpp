@@ -43,6 +43,11 @@ struct GlyphCase {
     std::vector<const char*> picture;
 };
 
+void PrintTo(const GlyphCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SystemGlyph : public testing::TestWithParam<GlyphCase> { };
 
 TEST_P(SystemGlyph, MatchesTheFontFile)
@@ -105,6 +110,11 @@ struct RefusalCase {
     std::string path;
     const char* reason;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class Refusal : public testing::TestWithParam<RefusalCase> { };
 
