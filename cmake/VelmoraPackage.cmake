@@ -16,6 +16,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The overlay's 9x15 font, read from its file at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xfonts-base")
 # Programs velmora-bench runs when asked (a private X server when none
 # answers, gnuplot for --plot), not libraries it links.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xvfb, xauth, gnuplot-nox")

@@ -1,7 +1,9 @@
 #include "app/BitmapFont.h"
+#include "gpu/EglContext.h"
 #include "support/GLTestContext.h"
 
 #include <GL/freeglut.h>
+#include <GL/glx.h>
 
 #include <cstring>
 #include <memory>
@@ -105,10 +107,73 @@ void PrintTo(const TextCase& c, std::ostream* os)
     *os << c.name;
 }
 
+// The text drawn with the font on a surfaceless EGL context of the
+// target's size, read back the same way; the X context is current again
+// afterwards.
+std::vector<std::uint8_t> drawnOnEgl(const char* text, int width, int height)
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    const GLXContext xContext = glXGetCurrentContext();
+    std::vector<std::uint8_t> pixels;
+    // libglvnd refuses an EGL context on a thread with a GLX one current.
+    glXMakeCurrent(display, None, nullptr);
+    std::string error;
+    if (const std::unique_ptr<EglContext> egl = EglContext::create(std::nullopt, width, height, error)) {
+        glViewport(0, 0, width, height);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glColor3f(1, 1, 1);
+        glWindowPos2i(originX, originY);
+        setUnpack(hostileUnpack);
+        drawBitmapGlyphs(systemFont(), text);
+        pixels.resize(static_cast<std::size_t>(width) * height * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    } else {
+        ADD_FAILURE() << error;
+    }
+    glXMakeCurrent(display, drawable, xContext);
+    return pixels;
+}
+
+// The characters of text whose cells differ between two drawings, and how
+// many differing pixels lie outside every cell.
+struct CellDifferences {
+    std::string characters;
+    int outsideCells = 0;
+};
+
+CellDifferences differingCells(const char* text, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                               int width)
+{
+    std::vector<bool> cellDiffers(std::strlen(text), false);
+    CellDifferences result;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); i += 4) {
+        if (std::memcmp(&a[i], &b[i], 4) == 0)
+            continue;
+        const int x = static_cast<int>(i / 4) % width - originX;
+        const int y = static_cast<int>(i / 4) / width;
+        const auto cell = static_cast<std::size_t>(x / cellWidth);
+        if (x >= 0 && cell < cellDiffers.size() && y >= cellBottom && y < cellTop)
+            cellDiffers[cell] = true;
+        else
+            ++result.outsideCells;
+    }
+    for (std::size_t cell = 0; cell < cellDiffers.size(); ++cell)
+        if (cellDiffers[cell])
+            result.characters += text[cell];
+    return result;
+}
+
 class SameAsGlut : public BitmapFontGL, public testing::WithParamInterface<TextCase> { };
 
-TEST_P(SameAsGlut, ExceptTheRevisedGlyphs)
+// GLUT's font exists only on X, so its drawing is the X context's; ours is
+// drawn there and on EGL.
+TEST_P(SameAsGlut, OnXAndOnEglExceptTheRevisedGlyphs)
 {
+    if (testing_gl::onEgl())
+        GTEST_SKIP() << "GLUT's font needs the X context (run with an X display)";
     const char* text = GetParam().text;
     const auto glut = drawn([&] {
         for (const char* c = text; *c != '\0'; ++c)
@@ -116,33 +181,26 @@ TEST_P(SameAsGlut, ExceptTheRevisedGlyphs)
     });
     const auto ours = drawn([&] { drawBitmapGlyphs(systemFont(), text); });
     ASSERT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
+    const auto oursOnEgl = drawnOnEgl(text, target->width, target->height);
+    ASSERT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
     ASSERT_EQ(glut.size(), ours.size());
+    ASSERT_EQ(glut.size(), oursOnEgl.size());
+    EXPECT_TRUE(ours == oursOnEgl) << "differing cells: "
+                                   << differingCells(text, ours, oursOnEgl, target->width).characters;
 
-    std::vector<bool> cellDiffers(std::strlen(text), false);
     int litByGlut = 0;
-    int differentOutsideCells = 0;
-    for (std::size_t i = 0; i < glut.size(); i += 4) {
+    for (std::size_t i = 0; i < glut.size(); i += 4)
         litByGlut += glut[i] != 0 ? 1 : 0;
-        if (std::memcmp(&glut[i], &ours[i], 4) == 0)
-            continue;
-        const int x = static_cast<int>(i / 4) % target->width - originX;
-        const int y = static_cast<int>(i / 4) / target->width;
-        const auto cell = static_cast<std::size_t>(x / cellWidth);
-        if (x >= 0 && cell < cellDiffers.size() && y >= cellBottom && y < cellTop)
-            cellDiffers[cell] = true;
-        else
-            ++differentOutsideCells;
-    }
-    std::string expected, differing;
-    for (std::size_t cell = 0; cell < cellDiffers.size(); ++cell) {
-        if (std::strchr(revisedGlyphs, text[cell]) != nullptr)
-            expected += text[cell];
-        if (cellDiffers[cell])
-            differing += text[cell];
-    }
+    std::string expected;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (std::strchr(revisedGlyphs, *c) != nullptr)
+            expected += *c;
     EXPECT_GT(litByGlut, 0);
-    EXPECT_EQ(0, differentOutsideCells);
-    EXPECT_EQ(expected, differing);
+    for (const auto* drawing : {&ours, &oursOnEgl}) {
+        const CellDifferences d = differingCells(text, glut, *drawing, target->width);
+        EXPECT_EQ(0, d.outsideCells) << (drawing == &ours ? "on X" : "on EGL");
+        EXPECT_EQ(expected, d.characters) << (drawing == &ours ? "on X" : "on EGL");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BitmapFont, SameAsGlut,
