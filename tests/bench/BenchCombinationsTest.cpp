@@ -161,6 +161,35 @@ TEST(BenchCombinations, ReferenceAllowancesFollowTheEdgesDrawn)
     }
 }
 
+TEST(BenchCombinations, WithoutAnAccumulationBufferMotionBlurIsReportedNotSupported)
+{
+    const std::string reason = "not supported on this host (no accumulation buffer)";
+    const struct {
+        int test;
+        bool accumulationBuffer;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {1, false, {}},
+        {2, true, {}},
+        {3, true, {}},
+        {2,
+         false,
+         {"USE_NO_CACHING_METHOD_1 / PHONG / motion blur", "USE_NO_CACHING_METHOD_2 / PHONG / motion blur",
+          "USE_VERTEX_ARRAYS / PHONG / motion blur", "USE_DISPLAY_LISTS / PHONG / motion blur",
+          "USE_VBOS / PHONG / motion blur"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> listed;
+        for (const auto& [combination, why] : combinationsNotSupported(c.test, c.accumulationBuffer)) {
+            listed.push_back(combination.name);
+            EXPECT_EQ(reason, why);
+            EXPECT_EQ(c.test, combination.test);
+        }
+        EXPECT_EQ(c.expected, listed) << "test " << c.test << (c.accumulationBuffer ? " with" : " without");
+    }
+    EXPECT_EQ(5u, combinationsNotSupported(3, false).size());
+}
+
 TEST(BenchCombinations, FilterIgnoresCase)
 {
     const std::vector<BenchCombination> list = sweepCombinations(2, allFeatures());
