@@ -6,10 +6,10 @@ set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
     libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev libx11-dev libgl1-mesa-dri
-    nlohmann-json3-dev libstb-dev"
-run_packages="xvfb xauth x11-utils gnuplot-nox"
+    nlohmann-json3-dev libstb-dev libfreetype-dev xfonts-base"
+run_packages="xvfb xauth x11-utils gnuplot-nox xfonts-base"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
-    python3 gnuplot-nox clang libclang-rt-14-dev"
+    python3 gnuplot-nox clang libclang-rt-14-dev xfonts-base"
 # `cpack -G DEB`: dpkg-shlibdeps works out the package's Depends line, and
 # CPack asks file which installed files are programs. The tests build the
 # package too.
