@@ -5,6 +5,7 @@
 #include "bench/IsolatedValidation.h"
 #include "bench/ValidationReport.h"
 #include "bench/PrivateDisplay.h"
+#include "bench/Screenshots.h"
 #include "measure/BenchCompare.h"
 #include "measure/BenchOptions.h"
 #include "measure/BenchPlot.h"
@@ -219,17 +220,21 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
               << " times, each test and repeat in a child process; at most " << boundSeconds / 60 << " min "
               << boundSeconds % 60 << " s with every frame at the " << options.maxFrameSeconds
               << " s limit, far less as a rule" << std::endl;
+    const auto sweepStart = std::filesystem::file_time_type::clock::now();
     IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
     if (options.scaling) {
         // The same combinations in windows of a quarter and half the width
-        // and height: 1/16 and 1/4 of the pixels.
+        // and height: 1/16 and 1/4 of the pixels; the screenshots are the
+        // full window's.
+        BenchOptions scaled = options;
+        scaled.screenshotsDirectory.clear();
         std::vector<std::pair<double, BenchReport>> smaller;
         for (int divisor : {4, 2}) {
             const int w = std::max(1, width / divisor);
             const int h = std::max(1, height / divisor);
             std::cerr << "Scaling: the sweep again at " << w << "x" << h << std::endl;
             BenchReport at;
-            isolated.failures += runIsolatedSweep(options, w, h, combinations, at, std::cerr).failures;
+            isolated.failures += runIsolatedSweep(scaled, w, h, combinations, at, std::cerr).failures;
             smaller.emplace_back(static_cast<double>(w) * h, std::move(at));
         }
         addScalingPoints(report, static_cast<double>(width) * height, smaller);
@@ -238,6 +243,9 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
     std::cout << reportTableText(report) << std::flush;
 
     int status = anyErrors(report) || isolated.failures > 0 ? 1 : 0;
+    if (!options.screenshotsDirectory.empty()
+        && !writeContactSheets(report, options.tests, options.screenshotsDirectory, sweepStart, std::cerr))
+        status = 1;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, reportJsonText(report))) {
         std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
         status = 1;
@@ -481,6 +489,14 @@ int runVelmoraBench(int argc, char* argv[])
     if (options.mode == BenchMode::ListKeys) {
         std::cout << sceneKeyListText() << std::flush;
         return 0;
+    }
+
+    if (options.mode == BenchMode::Sweep && !options.screenshotsDirectory.empty()) {
+        std::string error;
+        if (!makeScreenshotDirectory(options.screenshotsDirectory, error)) {
+            std::cerr << program << ": " << error << "\n";
+            return 2;
+        }
     }
 
     // The same heap as velmora's: without it llvmpipe's per-frame blocks

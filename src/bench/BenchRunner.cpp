@@ -2,6 +2,7 @@
 
 #include "bench/KeySequences.h"
 #include "bench/PngWriter.h"
+#include "bench/Screenshots.h"
 #include "bench/ValidationReport.h"
 #include "app/SceneHost.h"
 #include "gpu/DrawCounters.h"
@@ -381,6 +382,29 @@ CpuClocks readCpuClocks()
             static_cast<double>(thread.tv_sec) * 1e3 + static_cast<double>(thread.tv_nsec) / 1e6};
 }
 
+CpuClocks operator-(const CpuClocks& a, const CpuClocks& b)
+{
+    return {a.userMs - b.userMs, a.systemMs - b.systemMs, a.threadMs - b.threadMs};
+}
+
+// Whether the frame just timed ends its combination as a measured frame:
+// the one --screenshots keeps.
+bool endsMeasured(const CombinationClock& clock, double seconds)
+{
+    CombinationClock after = clock;
+    return clock.nextIsMeasured() && !after.record(seconds) && !after.tooSlowFrame();
+}
+
+// The frame as the scene presents it, overlay and all; alpha is whatever
+// the scene left in the buffer, the picture is RGB.
+std::vector<std::uint8_t> readScreenshot(int width, int height)
+{
+    std::vector<std::uint8_t> rgba = readBackBuffer(width, height);
+    for (std::size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = 255;
+    return rgba;
+}
+
 // CPU, GPU and submission figures per measured frame.
 void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const CpuClocks& end,
                       const std::vector<double>& times, GpuPassTimer& gpuTimer)
@@ -468,8 +492,19 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
             SceneInWindow s = createScene(host, test, width, height, options);
             Clock::time_point frameStart;
             double lastFrameMilliseconds = 0.0;
+            // With --screenshots: set while a combination is measured. Its
+            // last frame is read back after it is timed, and the CPU time
+            // the reading takes is left out of the figures.
+            const CombinationClock* shooting = nullptr;
+            std::vector<std::uint8_t> screenshot;
+            CpuClocks readingCost;
             s.scene->frameFinished = [&] {
                 lastFrameMilliseconds = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+                if (shooting != nullptr && endsMeasured(*shooting, lastFrameMilliseconds / 1000.0)) {
+                    const CpuClocks before = readCpuClocks();
+                    screenshot = readScreenshot(width, height);
+                    readingCost = readCpuClocks() - before;
+                }
             };
             prepareScene(s, false, options);
             ErrorTally setUp;
@@ -522,6 +557,10 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
                     tally.first = "the scene refused the keys of this combination";
                 }
                 CombinationClock clock(budget);
+                screenshot.clear();
+                readingCost = {};
+                if (!options.screenshotsDirectory.empty())
+                    shooting = &clock;
                 // The counters and clocks cover the measured frames only.
                 std::optional<CpuClocks> cpuStart;
                 for (bool more = true; more;) {
@@ -537,12 +576,18 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
                     childProgress.heartbeat();
                 }
                 s.scene->probe = nullptr;
+                shooting = nullptr;
                 std::vector<double> times;
                 for (double seconds : clock.measuredSeconds())
                     times.push_back(seconds * 1000.0);
                 result.firstFrameMs = clock.firstFrameSeconds() * 1000.0;
                 if (cpuStart && !times.empty())
-                    recordFrameCosts(result, *cpuStart, readCpuClocks(), times, gpuTimer);
+                    recordFrameCosts(result, *cpuStart, readCpuClocks() - readingCost, times, gpuTimer);
+                std::string shotError;
+                if (!screenshot.empty()
+                    && !writePng(screenshotPath(options.screenshotsDirectory, test, c.name), width, height, screenshot,
+                                 shotError))
+                    progress << "velmora-bench: " << shotError << std::endl;
                 if (const std::optional<double> slowFrame = clock.tooSlowFrame()) {
                     result.status = tooSlowText(*slowFrame);
                     leftOut.insert(key);

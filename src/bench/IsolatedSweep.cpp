@@ -298,6 +298,9 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                     leftOut.emplace_back(result.name, result.status);
             RestartingChildren run;
             run.arguments = childArguments(options, test, width, height);
+            // The last repeat draws each combination's last measured frame.
+            if (repeat == options.repeats && !options.screenshotsDirectory.empty())
+                run.arguments.insert(run.arguments.end(), {"--screenshots", options.screenshotsDirectory});
             run.prefixStem = directory + "/r" + std::to_string(repeat) + "-t" + std::to_string(test);
             run.idleSeconds = childIdleSeconds(options);
             // Building the scene (the dragon's import) comes first.

@@ -2,6 +2,22 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
+
+namespace {
+
+void startDevIL()
+{
+    static const bool initialised = [] {
+        ilInit();
+        ilEnable(IL_FILE_OVERWRITE);
+        return true;
+    }();
+    (void)initialised;
+}
+
+} // namespace
+
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba, std::string& error)
 {
     if (width <= 0 || height <= 0
@@ -9,12 +25,7 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         error = "no image to write to " + path;
         return false;
     }
-    static const bool initialised = [] {
-        ilInit();
-        ilEnable(IL_FILE_OVERWRITE);
-        return true;
-    }();
-    (void)initialised;
+    startDevIL();
     ILuint image = 0;
     ilGenImages(1, &image);
     ilBindImage(image);
@@ -28,4 +39,29 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
         error = "DevIL could not write " + path + " (error " + std::to_string(ilGetError()) + ")";
     ilDeleteImages(1, &image);
     return written;
+}
+
+bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba, std::string& error)
+{
+    startDevIL();
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+    const bool read = ilLoad(IL_PNG, path.c_str()) == IL_TRUE && ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) == IL_TRUE;
+    if (read) {
+        width = ilGetInteger(IL_IMAGE_WIDTH);
+        height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+        rgba.assign(ilGetData(), ilGetData() + rowBytes * static_cast<std::size_t>(height));
+        // DevIL keeps a PNG's rows in the file's order, top first.
+        if (ilGetInteger(IL_IMAGE_ORIGIN) == IL_ORIGIN_UPPER_LEFT)
+            for (int row = 0; row < height / 2; ++row)
+                std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * row),
+                                 rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * (row + 1)),
+                                 rgba.begin() + static_cast<std::ptrdiff_t>(rowBytes * (height - 1 - row)));
+    } else {
+        error = "DevIL could not read " + path + " (error " + std::to_string(ilGetError()) + ")";
+    }
+    ilDeleteImages(1, &image);
+    return read;
 }

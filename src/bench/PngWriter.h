@@ -1,5 +1,5 @@
 #pragma once
-// Writes read-back frames as PNG files through DevIL.
+// Writes read-back frames as PNG files, and reads them again, through DevIL.
 
 #include <cstdint>
 #include <string>
@@ -9,3 +9,7 @@
 // Overwrites an existing file. False with the reason on failure.
 bool writePng(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
               std::string& error);
+
+// The PNG at path as RGBA, bottom row first like writePng's. False with the
+// reason on failure.
+bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& rgba, std::string& error);

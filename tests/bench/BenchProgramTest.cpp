@@ -407,3 +407,70 @@ TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
     EXPECT_EQ(1u, linesStartingWith(hang.out, "Validation on ").size()) << hang.out;
     EXPECT_NE(hang.out.find(" with OpenGL errors: passed"), std::string::npos) << hang.out;
 }
+
+// --screenshots: each combination's last measured frame as a PNG named
+// after it, the cube in colour on the scene's white and black, and one
+// contact sheet: three tiles 256 wide with gaps of 8, each 256 tall with
+// two 15-pixel caption lines 4 below it. The PNGs are decoded by the check.
+TEST_F(BenchProgram, ScreenshotsAndAContactSheet)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path shots = directory / "shots" / "new"; // the program makes it
+    const ProgramResult run
+        = bench("--test 1 --frames 1 --warmup 0 --repeats 1 --size 64x64 --screenshots '" + shots.string() + "'");
+    ASSERT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("test1-DRAW_ARRAYS.png 64 64 in colour\n"
+              "test1-DRAW_ELEMENTS.png 64 64 in colour\n"
+              "test1-DRAW_RANGE_ELEMENTS.png 64 64 in colour\n"
+              "test1-contact-sheet.png 800 306\n",
+              python(R"(import os, struct, sys, zlib
+def decode(path):
+    data = open(path, 'rb').read()
+    assert data[:8] == b'\x89PNG\r\n\x1a\n', path
+    at, idat = 8, b''
+    while at < len(data):
+        length, kind = struct.unpack('>I4s', data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour, _, _, interlace = struct.unpack('>IIBBBBB', body)
+        if kind == b'IDAT':
+            idat += body
+        at += 12 + length
+    assert depth == 8 and colour in (2, 6) and interlace == 0, (depth, colour, interlace)
+    n = 4 if colour == 6 else 3
+    raw, stride, rows, prev = zlib.decompress(idat), width * n, [], bytearray(width * n)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a, b, c = line[i - n] if i >= n else 0, prev[i], prev[i - n] if i >= n else 0
+            p = a + b - c
+            guess = [0, a, b, (a + b) // 2,
+                     a if abs(p - a) <= abs(p - b) and abs(p - a) <= abs(p - c) else b if abs(p - b) <= abs(p - c) else c]
+            line[i] = (line[i] + guess[kind]) & 255
+        rows.append(line)
+        prev = line
+    return width, height, [tuple(row[x * n:x * n + 3]) for row in rows for x in range(width)]
+for name in sorted(os.listdir(sys.argv[1])):
+    path = os.path.join(sys.argv[1], name)
+    if name.endswith('contact-sheet.png'):
+        print(name, *struct.unpack('>II', open(path, 'rb').read()[16:24]))
+        continue
+    width, height, pixels = decode(path)
+    coloured = sum(1 for p in pixels if max(p) - min(p) > 64)
+    print(name, width, height, 'in colour' if coloured >= 64 else 'blank: %d coloured pixels' % coloured)
+)",
+                     shots));
+
+    // Said in one line before anything is drawn, as a usage error.
+    std::ofstream(directory / "file") << "in the way";
+    const ProgramResult blocked
+        = bench("--test 1 --screenshots '" + (directory / "file" / "shots").string() + "'", "DISPLAY=");
+    EXPECT_EQ(2, blocked.status);
+    EXPECT_EQ("", blocked.out);
+    EXPECT_EQ(1u, linesStartingWith(blocked.err, "").size()) << blocked.err;
+    EXPECT_EQ(0u, blocked.err.rfind(std::string(VELMORA_BENCH_BINARY) + ": cannot create the screenshot directory "
+                                    + (directory / "file" / "shots").string() + ": "))
+        << blocked.err;
+}
