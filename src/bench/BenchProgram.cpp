@@ -309,6 +309,12 @@ int writeReferenceFrames(SceneHost& host, const BenchOptions& options, int width
 {
     const std::string directory = options.framesOutputDirectory;
     std::ofstream index(directory + "/index.txt");
+    // The combinations a fault of this driver spoils, by name: their
+    // frames may differ from run to run (llvmpipe's lines after a geometry
+    // stage do), so two runs' frames agree only elsewhere.
+    std::ofstream spoiled(directory + "/driver-faults.txt");
+    ValidationContext context;
+    context.namedFaults = presentFaults(checkKnownDriverFaults());
     index << glText(GL_RENDERER) << " (" << glText(GL_VERSION) << ")\n";
     BenchHooks hooks;
     bool written = true;
@@ -319,10 +325,14 @@ int writeReferenceFrames(SceneHost& host, const BenchOptions& options, int width
         written = written && static_cast<bool>(out);
         index << c.test << "\t" << c.name << "\t" << file << "\n";
     };
+    hooks.spoiledFrame = [&](const BenchCombination& c, const KnownDriverFault& fault) {
+        spoiled << c.test << "\t" << c.name << "\t" << fault.name << "\n";
+    };
     SceneOutput sceneOutput;
-    runValidation(host, options, width, height, std::cout, std::cerr, sceneOutput, hooks);
+    runValidation(host, options, width, height, std::cout, std::cerr, sceneOutput, hooks, context);
     index.flush();
-    if (!written || !index) {
+    spoiled.flush();
+    if (!written || !index || !spoiled) {
         std::cerr << "velmora-bench: cannot write the frames into " << directory << "\n";
         return 1;
     }

@@ -854,6 +854,12 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
                                                 ? nullptr
                                                 : faultAffecting(context.driverFaults, *s.scene,
                                                                  s.composition->settings, s.composition->capabilities);
+            const KnownDriverFault* named = s.composition == nullptr || !hooks.spoiledFrame
+                                                ? nullptr
+                                                : faultAffecting(context.namedFaults, *s.scene, s.composition->settings,
+                                                                 s.composition->capabilities);
+            if (named != nullptr)
+                hooks.spoiledFrame(c, *named);
             leave(s, c);
             collectErrors(captured, sceneOutput, tally);
             if (tally.glErrors > 0 || tally.debugMessages > 0) {

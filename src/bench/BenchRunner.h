@@ -41,6 +41,11 @@ struct BenchHooks {
     // Each validation frame as read back (after alterValidationFrame): what
     // a reference run writes for the driver under test to compare with.
     std::function<void(const BenchCombination&, const std::vector<std::uint8_t>& rgba)> validationFrame;
+    // A frame a fault of ValidationContext::namedFaults spoils (drawn,
+    // compared and written all the same): what a frames-out run lists, so
+    // that frames of two runs are compared only where the driver draws
+    // them the same each time.
+    std::function<void(const BenchCombination&, const KnownDriverFault&)> spoiledFrame;
 };
 
 // The frames a reference driver drew, by combination.
@@ -57,6 +62,8 @@ struct ValidationContext {
     std::vector<const KnownDriverFault*> driverFaults;
     // With --reference: every frame is compared with the reference's too.
     const ReferenceFrames* reference = nullptr;
+    // Faults whose spoiled frames are only named to BenchHooks::spoiledFrame.
+    std::vector<const KnownDriverFault*> namedFaults;
 };
 
 // One combination of a validation, for the JSON report.
