@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -79,12 +80,14 @@ TEST_F(BenchProgram, SweepOfTest1WritesEveryCombinationAsJsonCsvAndPlot)
     const fs::path json = directory / "run.json";
     const fs::path csv = directory / "run.csv";
     const fs::path plot = directory / "run.png";
-    // No display: the program starts its own Xvfb.
-    const ProgramResult run = bench("--test 1 --warmup 0 --frames 3 --repeats 2 --size 320x240 --json '" + json.string()
-                                        + "' --csv '" + csv.string() + "' --plot '" + plot.string() + "'",
-                                    "env -u DISPLAY");
+    // No display, and a private Xvfb asked for.
+    const ProgramResult run
+        = bench("--platform xvfb --test 1 --warmup 0 --frames 3 --repeats 2 --size 320x240 --json '" + json.string()
+                    + "' --csv '" + csv.string() + "' --plot '" + plot.string() + "'",
+                "env -u DISPLAY");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.err.find("No X display reachable: started Xvfb on :"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Started Xvfb on :"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\nplatform:  xvfb\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("window:    320x240, vsync off\n"), std::string::npos) << run.out;
     for (const char* path : {"\nDRAW_ARRAYS ", "\nDRAW_ELEMENTS ", "\nDRAW_RANGE_ELEMENTS "})
         EXPECT_NE(run.out.find(path), std::string::npos) << path << "\n" << run.out;
@@ -96,6 +99,7 @@ d = json.load(open(sys.argv[1]))
 assert d['window'] == {'width': 320, 'height': 240}, d['window']
 assert d['vsync'] == 'off'
 assert d['driver']['renderer'] and d['machine']['processors'] >= 1
+assert d['driver']['platform'] == 'xvfb', d['driver']
 names = [c['name'] for c in d['combinations']]
 assert names == ['DRAW_ARRAYS', 'DRAW_ELEMENTS', 'DRAW_RANGE_ELEMENTS'], names
 for c in d['combinations']:
@@ -121,6 +125,45 @@ assert [r[n] for r in rows[1:]] == ['DRAW_ARRAYS', 'DRAW_ELEMENTS', 'DRAW_RANGE_
     const ProgramResult same = bench("--compare '" + json.string() + "' '" + json.string() + "'");
     EXPECT_EQ(same.status, 0) << same.out << same.err;
     EXPECT_NE(same.out.find("0 of 3 combinations changed significantly"), std::string::npos) << same.out;
+}
+
+// With no X server at all: EGL, its devices, and what a surface without an
+// accumulation buffer cannot draw.
+TEST_F(BenchProgram, MeasuresOnEglWithNoDisplay)
+{
+    const ProgramResult devices = bench("--device list", "env -u DISPLAY");
+    ASSERT_EQ(devices.status, 0) << devices.out << devices.err;
+    EXPECT_EQ(devices.out.rfind("device 0: ", 0), 0u) << devices.out;
+
+    const fs::path json = directory / "egl.json";
+    const ProgramResult run = bench("--test 2 --filter 'USE_VBOS / PHONG / ' --skip PASS_THRU --skip CREATE_NORMAL "
+                                    "--skip outline --skip map --skip texture --skip fog --skip 'LOD on' --warmup 0 "
+                                    "--frames 1 --repeats 1 --size 64x64 --json '"
+                                        + json.string() + "'",
+                                    "env -u DISPLAY");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("Xvfb"), std::string::npos) << run.err;
+    EXPECT_NE(run.out.find("\nplatform:  egl surfaceless\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(std::regex_search(
+        run.out,
+        std::regex("\nUSE_VBOS / PHONG / motion blur +not supported on this host \\(no accumulation buffer\\)\n")))
+        << run.out;
+    EXPECT_EQ(python(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+assert d['driver']['platform'] == 'egl surfaceless', d['driver']
+assert 'llvmpipe' in d['driver']['renderer'] or 'softpipe' in d['driver']['renderer'], d['driver']
+rows = {c['name']: c for c in d['combinations']}
+assert sorted(rows) == ['USE_VBOS / PHONG / NO_USE / LOD off', 'USE_VBOS / PHONG / motion blur'], sorted(rows)
+assert rows['USE_VBOS / PHONG / NO_USE / LOD off']['status'] == ''
+assert len(rows['USE_VBOS / PHONG / NO_USE / LOD off']['repeatFrameMilliseconds'][0]) == 1
+assert rows['USE_VBOS / PHONG / motion blur']['status'] == 'not supported on this host (no accumulation buffer)'
+)",
+                     json),
+              "");
+
+    const ProgramResult x11 = bench("--platform x11 --test 1", "env -u DISPLAY");
+    EXPECT_EQ(x11.status, 1);
+    EXPECT_NE(x11.err.find("no X display answers; --platform egl draws without one"), std::string::npos) << x11.err;
 }
 
 TEST_F(BenchProgram, UsageErrorsAndHelp)
@@ -377,8 +420,9 @@ TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
                                           + directory.string() + "' --json '" + json.string() + "'",
                                       "VELMORA_BENCH_FAULT=crash:USE_VERTEX_ARRAYS");
     EXPECT_EQ(1, crash.status) << crash.out << crash.err;
-    EXPECT_EQ(1u, linesStartingWith(crash.out, "test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: crashed: SIGSEGV")
-                      .size())
+    EXPECT_EQ(
+        1u,
+        linesStartingWith(crash.out, "test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: crashed: SIGSEGV").size())
         << crash.out;
     // Methods 2, 4 and 5 are compared with method 1's frame.
     EXPECT_EQ("USE_NO_CACHING_METHOD_1 reference\n"
@@ -395,9 +439,9 @@ TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
                      "print(s['combinations'], s['comparisons'], s['crashedOrTimedOut'], d['passed'])\n",
                      json));
 
-    const ProgramResult hang = bench("--validate --test 1 --size 64x64 --seed 1 --hang-seconds 2 --output-dir '"
-                                         + directory.string() + "'",
-                                     "VELMORA_BENCH_FAULT='hang:DRAW_ELEMENTS / keys'");
+    const ProgramResult hang
+        = bench("--validate --test 1 --size 64x64 --seed 1 --hang-seconds 2 --output-dir '" + directory.string() + "'",
+                "VELMORA_BENCH_FAULT='hang:DRAW_ELEMENTS / keys'");
     EXPECT_EQ(1, hang.status) << hang.out << hang.err;
     EXPECT_EQ(1u, linesStartingWith(hang.out, "test 1 keys walk: timed out").size()) << hang.out;
     const std::vector<std::string> keys = linesStartingWith(hang.out, "Key validation with seed 1: ");
