@@ -1,6 +1,7 @@
 #include "shell/Application.h"
 
 #include "shell/CommandLine.h"
+#include "app/SceneHost.h"
 #include "app/TestInterface.h"
 #include "app/WindowPlacement.h"
 #include "gpu/ExtensionLoader.h"
@@ -85,7 +86,10 @@ int runVelmora(int argc, char* argv[])
     if (!data.notice.empty())
         std::cout << data.notice << std::endl;
 
+    // The window the scene draws in, for as long as the main loop runs.
+    GlutSceneHost host;
     SceneArguments arguments;
+    arguments.host = &host;
     arguments.screenWidth = size.width;
     arguments.screenHeight = size.height;
     arguments.useMultisample = options.multisampling;
