@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Records the OpenGL calls of a few frames of each scene with apitrace and
 # writes them as text, one file per run, with what depends on the clock
-# masked (the frame-rate text's bitmap calls), as are the window's X id and
+# masked (the frame-rate text's bitmap calls, the GPU timestamps read back), as are the window's X id and
 # freeglut's glXMakeContextCurrent calls (one per window event it handles).
 # Two builds compared call for call show whether a change of structure
 # changed what reaches the driver:
@@ -21,13 +21,16 @@ record() {
     local name="$1"
     shift
     rm -f "$out/$name.trace"
-    "$root/tools/with-display.sh" apitrace trace --api gl -o "$out/$name.trace" "$bench" --size 128x128 --slices 8 \
+    # As a sweep's child: the frames are drawn in the traced process itself,
+    # not in children that would write over its trace file.
+    VELMORA_BENCH_CHILD="$out/$name.child" "$root/tools/with-display.sh" apitrace trace --api gl \
+        -o "$out/$name.trace" "$bench" --size 128x128 --slices 8 \
         --model colored_sphere.ply --warmup 0 --frames 50 --repeats 1 "$@" >/dev/null 2>&1
     apitrace dump --call-nos=no --color=never "$out/$name.trace" \
         | grep -v -E '^(glBitmap|glRasterPos|glWindowPos)|^glPushClientAttrib\(mask = GL_CLIENT_PIXEL_STORE_BIT\)|^glPixelStorei\(pname = GL_UNPACK_|^glPopClientAttrib\(\)|^\s*$|^//' \
         | grep -v '^glXMakeContextCurrent' \
-        | sed -E 's/0x[0-9a-f]{6,}/PTR/g; s/(drawable|draw|read) = [0-9]+/\1 = WINDOW/g' >"$out/$name.txt"
-    rm -f "$out/$name.trace"
+        | sed -E 's/0x[0-9a-f]{6,}/PTR/g; s/(drawable|draw|read) = [0-9]+/\1 = WINDOW/g; s/(GL_QUERY_RESULT, params = &)[0-9]+/\1TIME/' >"$out/$name.txt"
+    rm -f "$out/$name.trace" "$out/$name.child".*
     echo "$name: $(wc -l <"$out/$name.txt") calls"
 }
 
