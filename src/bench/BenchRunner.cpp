@@ -361,6 +361,10 @@ void injectFault(const SweepChild* child, const std::string& name)
     if (kind == "hang")
         for (;;)
             std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A frame that never ends but keeps the processor busy, as a very slow
+    // setting does.
+    if (kind == "spin")
+        for (volatile unsigned long turns = 0;; turns = turns + 1) { }
 }
 
 // Process CPU time (every thread: the driver's too) and this thread's.
@@ -476,9 +480,10 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
     std::map<std::pair<int, std::string>, std::string> slowSettings;
     const auto noteSlow = [&](int test, const std::string& name, const std::string& status) {
         const std::size_t split = name.find(" / ");
-        if (status == "timed out" && split != std::string::npos)
+        const bool stillDrawing = status.rfind("too slow: no frame", 0) == 0;
+        if ((status == "timed out" || stillDrawing) && split != std::string::npos)
             slowSettings.emplace(std::make_pair(test, name.substr(split + 3)),
-                                 status + " under " + name.substr(0, split));
+                                 (stillDrawing ? "too slow" : status) + " under " + name.substr(0, split));
     };
     if (child != nullptr)
         for (const auto& [name, status] : child->leftOut) {

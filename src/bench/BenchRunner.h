@@ -98,9 +98,10 @@ struct SweepChild {
     // Validation: where the first method's frame of each settings is kept
     // for the methods a later child compares with it.
     std::string framesDirectory;
-    // Test seam: "crash:TEXT" or "hang:TEXT" makes the first unit whose
-    // name contains TEXT raise SIGSEGV or never finish (a key sequence's
-    // runs are named like "USE_VBOS / keys walk").
+    // Test seam: "crash:TEXT", "hang:TEXT" or "spin:TEXT" makes the first
+    // unit whose name contains TEXT raise SIGSEGV, never finish while
+    // waiting, or never finish while computing (a key sequence's runs are
+    // named like "USE_VBOS / keys walk").
     std::string fault;
 };
 

@@ -223,6 +223,13 @@ void mergeChildReport(const BenchReport& child, BenchReport& report)
     }
 }
 
+std::string tooSlowStillDrawingText(double idleSeconds)
+{
+    std::ostringstream text;
+    text << "too slow: no frame in " << idleSeconds << " s, still drawing";
+    return text.str();
+}
+
 int runRestartingChildren(const RestartingChildren& run)
 {
     int failures = 0;
@@ -261,8 +268,14 @@ int runRestartingChildren(const RestartingChildren& run)
             run.afterChild(prefix);
         if (ended.exited && ended.exitStatus == 0)
             return failures;
-        ++failures;
-        const std::string status = ended.timedOut ? "timed out" : describeChildOutcome(ended);
+        // A child that passed the idle limit while still computing is
+        // drawing a slow frame, not hanging: reported, not a failure.
+        const bool slow = ended.timedOut && ended.stillBusy;
+        if (!slow)
+            ++failures;
+        const std::string status = slow             ? tooSlowStillDrawingText(ended.idleLimitSeconds)
+                                   : ended.timedOut ? "timed out"
+                                                    : describeChildOutcome(ended);
         const ChildLog log = readChildLog(prefix + ".progress");
         if (!log.unfinished) {
             // Ended between units (or before the first): a fault of its own

@@ -37,9 +37,11 @@ struct RestartingChildren {
     std::function<void(std::size_t position, std::size_t count, const std::string& name)> begun;
     // Reads what a child wrote, after it ended however it ended.
     std::function<void(const std::string& prefix)> afterChild;
-    // A unit whose child crashed, hung or exited: its name and how
-    // ("crashed: SIGSEGV", "timed out"); name is empty when the child ended
-    // outside any unit (in its own set-up), and the run stops there.
+    // A unit whose child crashed, hung, exited or was stopped while still
+    // drawing a slow frame: its name and how ("crashed: SIGSEGV", "timed
+    // out", "too slow: no frame in 10 s, still drawing"); name is empty
+    // when the child ended outside any unit (in its own set-up), and the
+    // run stops there.
     std::function<void(const std::string& name, const std::string& status)> failed;
 };
 
@@ -51,7 +53,13 @@ std::string readChildFile(const std::string& path);
 // builds lists and buffers. --hang-seconds sets it.
 double childIdleSeconds(const BenchOptions& options);
 
-// Runs children until one finishes the last unit; returns how many failed.
+// The status of a unit whose child passed the idle limit while it still
+// used the processor: "too slow: no frame in 10 s, still drawing".
+std::string tooSlowStillDrawingText(double idleSeconds);
+
+// Runs children until one finishes the last unit; returns how many failed
+// (crashed, exited or hung; one stopped while still drawing is slow, not
+// failed).
 int runRestartingChildren(const RestartingChildren& run);
 
 // What a child does is said by this variable: "sweep" (or unset),

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 extern char** environ;
 
@@ -101,6 +103,7 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
         = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     off_t progressSize = -1;
     double lastGrowth = 0.0;
+    double cpuAtLastGrowth = 0.0;
     for (auto pause = std::chrono::milliseconds(1);;) {
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child)
@@ -114,7 +117,13 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
             if (size != progressSize) {
                 progressSize = size;
                 lastGrowth = elapsed();
+                cpuAtLastGrowth = processCpuSeconds(child).value_or(0.0);
             } else if (limit > 0 && elapsed() - lastGrowth > limit) {
+                // Read before the kill: a stopped or waiting child has used
+                // next to nothing since its last report, a slow one a lot.
+                const std::optional<double> cpu = processCpuSeconds(child);
+                outcome.stillBusy = cpu && *cpu - cpuAtLastGrowth >= 0.25 * (elapsed() - lastGrowth);
+                outcome.idleLimitSeconds = limit;
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);
                 outcome.timedOut = true;
@@ -158,6 +167,27 @@ std::string describeChildOutcome(const ChildOutcome& outcome)
     if (outcome.signal != 0)
         return "crashed: " + signalName(outcome.signal);
     return outcome.error.empty() ? "ended in an unknown way" : outcome.error;
+}
+
+std::optional<double> processCpuSeconds(int pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(in, text);
+    // The name (field 2) may hold spaces and parentheses: count fields
+    // from the last ')'. utime and stime are fields 14 and 15.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    for (int number = 3; number <= 13 && fields >> field; ++number) { }
+    if (!(fields >> user >> system))
+        return std::nullopt;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    return ticks > 0 ? static_cast<double>(user + system) / static_cast<double>(ticks) : std::optional<double>();
 }
 
 std::string currentExecutablePath()

@@ -5,6 +5,7 @@
 // program as they are.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,12 @@ struct ChildOutcome {
     int exitStatus = 0;
     int signal = 0; // the signal that ended it, when not exited
     bool timedOut = false; // killed after the time limit
+    // Killed for a watch's idleness while it still used the processor (at
+    // least a quarter of one over the idle time): a slow child, not a stuck
+    // one, which waits without using any. idleLimitSeconds is the limit it
+    // passed.
+    bool stillBusy = false;
+    double idleLimitSeconds = 0.0;
     double seconds = 0.0;
 };
 
@@ -43,6 +50,10 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
 // "exited with status 0", "crashed: SIGSEGV", "timed out after 30 s",
 // "not started: ...".
 std::string describeChildOutcome(const ChildOutcome& outcome);
+
+// The processor time a process has used so far, all its threads together
+// (user and system), from /proc; nothing when it cannot be read.
+std::optional<double> processCpuSeconds(int pid);
 
 // The path of the running program, for starting another copy of it.
 std::string currentExecutablePath();

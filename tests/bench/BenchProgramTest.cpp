@@ -389,23 +389,42 @@ TEST_F(BenchProgram, ASlowCombinationIsRecordedAsTooSlow)
 
 // A frame that outlasts the hang limit is the settings' work: the same
 // settings are not drawn under the later methods.
+// A child that draws nothing for the hang limit is hung when it waits
+// (the run fails) and slow when it computes (reported, the run passes);
+// either way the settings are not drawn under the other methods.
 TEST_F(BenchProgram, SettingsThatTimeOutAreNotDrawnUnderOtherMethods)
 {
-    const fs::path json = directory / "run.json";
-    const ProgramResult run = bench("--test 2 --filter '/ PHONG / NO_USE / LOD off' --size 64x64 --frames 1 "
-                                    "--repeats 1 --hang-seconds 2 --json '"
-                                        + json.string() + "'",
-                                    "VELMORA_BENCH_FAULT=hang:USE_VERTEX_ARRAYS");
-    EXPECT_EQ(1, run.status) << run.err;
-    EXPECT_EQ("USE_NO_CACHING_METHOD_1 measured\n"
-              "USE_NO_CACHING_METHOD_2 measured\n"
-              "USE_VERTEX_ARRAYS timed out\n"
-              "USE_DISPLAY_LISTS not drawn: timed out under USE_VERTEX_ARRAYS\n"
-              "USE_VBOS not drawn: timed out under USE_VERTEX_ARRAYS\n",
-              python("import json, sys\n"
-                     "for c in json.load(open(sys.argv[1]))['combinations']:\n"
-                     "    print(c['name'].split(' / ')[0], c['status'] or 'measured')\n",
-                     json));
+    const struct {
+        const char* fault;
+        int status;
+        const char* expected;
+    } cases[] = {
+        {"hang", 1,
+         "USE_NO_CACHING_METHOD_1 measured\n"
+         "USE_NO_CACHING_METHOD_2 measured\n"
+         "USE_VERTEX_ARRAYS timed out\n"
+         "USE_DISPLAY_LISTS not drawn: timed out under USE_VERTEX_ARRAYS\n"
+         "USE_VBOS not drawn: timed out under USE_VERTEX_ARRAYS\n"},
+        {"spin", 0,
+         "USE_NO_CACHING_METHOD_1 measured\n"
+         "USE_NO_CACHING_METHOD_2 measured\n"
+         "USE_VERTEX_ARRAYS too slow: no frame in 2 s, still drawing\n"
+         "USE_DISPLAY_LISTS not drawn: too slow under USE_VERTEX_ARRAYS\n"
+         "USE_VBOS not drawn: too slow under USE_VERTEX_ARRAYS\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path json = directory / (std::string(c.fault) + ".json");
+        const ProgramResult run = bench("--test 2 --filter '/ PHONG / NO_USE / LOD off' --size 64x64 --frames 1 "
+                                        "--repeats 1 --hang-seconds 2 --json '"
+                                            + json.string() + "'",
+                                        std::string("VELMORA_BENCH_FAULT=") + c.fault + ":USE_VERTEX_ARRAYS");
+        EXPECT_EQ(c.status, run.status) << c.fault << "\n" << run.err;
+        EXPECT_EQ(c.expected, python("import json, sys\n"
+                                     "for c in json.load(open(sys.argv[1]))['combinations']:\n"
+                                     "    print(c['name'].split(' / ')[0], c['status'] or 'measured')\n",
+                                     json))
+            << c.fault;
+    }
 }
 
 // The validation runs in child processes like the sweep. A crash in one

@@ -45,6 +45,34 @@ TEST(ChildProcess, EndingsAreToldApart)
     std::remove(output.c_str());
 }
 
+// Past a watch's idle limit, a child still using the processor is slow and
+// one that waits or is stopped is stuck.
+TEST(ChildProcess, AnIdleChildIsBusyOrStuck)
+{
+    const struct {
+        const char* name;
+        const char* script;
+        bool busy;
+    } cases[] = {
+        {"computing", "while :; do :; done", true},
+        {"waiting", "sleep 30", false},
+        {"stopped", "kill -STOP $$", false},
+    };
+    const std::string output = temporaryFile();
+    ChildWatch watch;
+    watch.progressFile = output + ".progress"; // never written: no progress
+    watch.idleSeconds = 1.0;
+    watch.startSeconds = 1.0;
+    for (const auto& c : cases) {
+        const ChildOutcome outcome = runChildProcess({"/bin/sh", "-c", c.script}, {}, output, 30.0, &watch);
+        EXPECT_TRUE(outcome.timedOut) << c.name;
+        EXPECT_EQ(c.busy, outcome.stillBusy) << c.name;
+        EXPECT_EQ(1.0, outcome.idleLimitSeconds) << c.name;
+        EXPECT_LT(outcome.seconds, 20.0) << c.name;
+    }
+    std::remove(output.c_str());
+}
+
 TEST(ChildProcess, EnvironmentAndOutputReachTheChild)
 {
     const std::string output = temporaryFile();
