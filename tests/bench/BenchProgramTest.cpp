@@ -320,11 +320,17 @@ TEST_F(BenchProgram, ReferenceSoftpipeAgrees)
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     const std::vector<std::string> verdict = linesStartingWith(run.out, "Reference softpipe (softpipe");
     ASSERT_EQ(1u, verdict.size()) << run.out;
-    EXPECT_NE(verdict[0].find(" 21 compared, 0 disagreements, 9 not in the reference: passed"), std::string::npos)
-        << verdict[0];
     // Softpipe cannot tessellate: test 2's 15 shader combinations with LOD
     // on, less the 6 that a driver fault marks, are not in the reference;
-    // the cube's 3 and test 2's other 18 are compared.
+    // the cube's 3 and test 2's other 18 are compared, 17 on EGL (no
+    // accumulation buffer, so no motion blur), where the bench goes with no
+    // display.
+    const char* display = std::getenv("DISPLAY");
+    const bool egl = display == nullptr || *display == '\0';
+    EXPECT_NE(verdict[0].find(egl ? " 20 compared, 0 disagreements, 9 not in the reference: passed"
+                                  : " 21 compared, 0 disagreements, 9 not in the reference: passed"),
+              std::string::npos)
+        << verdict[0];
     EXPECT_EQ("", python("import json, sys\n"
                          "d = json.load(open(sys.argv[1]))\n"
                          "assert d['driverFaults'][0]['name'] == 'lines after a geometry stage', d['driverFaults']\n"
