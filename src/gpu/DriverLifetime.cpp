@@ -14,7 +14,7 @@ void keepDriverMappedForLeakReports()
             const char* name = info->dlpi_name;
             if (name != nullptr
                 && (std::strstr(name, "_dri.so") != nullptr || std::strstr(name, "libGLX_mesa") != nullptr
-                    || std::strstr(name, "libglapi") != nullptr))
+                    || std::strstr(name, "libEGL_mesa") != nullptr || std::strstr(name, "libglapi") != nullptr))
                 dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },

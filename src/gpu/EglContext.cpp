@@ -1,5 +1,6 @@
 #include "gpu/EglContext.h"
 
+#include "gpu/DriverLifetime.h"
 #include "platform/Tokenize.h"
 
 #include <EGL/egl.h>
@@ -150,6 +151,8 @@ std::unique_ptr<EglContext> EglContext::create(std::optional<int> device, int wi
         return nullptr;
     }
     made->display = display;
+    // eglTerminate unloads the driver; its leak reports need its name.
+    keepDriverMappedForLeakReports();
     if (!eglBindAPI(EGL_OPENGL_API)) {
         error = "EGL on " + made->platformText + " has no desktop OpenGL: " + eglErrorText();
         return nullptr;
