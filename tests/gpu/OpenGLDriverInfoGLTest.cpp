@@ -13,7 +13,11 @@ TEST(DriverRecordGL, ProbesTheLiveDriver)
     EXPECT_FALSE(info.isNvidia || info.isAMDATI || info.isIntel);
     EXPECT_GT(info.maxTextureSize, 0);
     EXPECT_EQ(8, info.stencilBits);
-    EXPECT_GT(info.accumColorBits[0], 0);
+    // The test window asks for an accumulation buffer; EGL configs have none.
+    if (testing_gl::onEgl())
+        EXPECT_EQ(0, info.accumColorBits[0]);
+    else
+        EXPECT_GT(info.accumColorBits[0], 0);
     EXPECT_FALSE(info.extensions.empty());
 
     // The version flags follow what Mesa was told to present.
