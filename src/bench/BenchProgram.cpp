@@ -388,6 +388,13 @@ std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, 
     return frames;
 }
 
+// " (N without a majority)" when the methods of some settings or key
+// steps disagree with none.
+std::string withoutMajorityText(int count)
+{
+    return count > 0 ? " (" + std::to_string(count) + " without a majority)" : "";
+}
+
 // ", N crashed or timed out" when a child process failed.
 std::string childFailureText(int failures)
 {
@@ -443,10 +450,11 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
     report.combinations = summary;
     const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0 && summary.childFailures == 0;
     std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
-              << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches, "
-              << summary.driverFaultCombinations << " marked as driver faults, " << summary.glErrors
-              << " with OpenGL errors" << childFailureText(summary.childFailures) << ": "
-              << verdict(stillClean, summary.combinations) << std::endl;
+              << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
+              << withoutMajorityText(summary.withoutMajority) << ", " << summary.driverFaultCombinations
+              << " marked as driver faults, " << summary.glErrors << " with OpenGL errors"
+              << childFailureText(summary.childFailures) << ": " << verdict(stillClean, summary.combinations)
+              << std::endl;
     bool referenceClean = true;
     if (reference) {
         referenceClean = summary.referenceDisagreements == 0;
@@ -467,8 +475,9 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
     report.keys = keys;
     const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0 && keys.childFailures == 0;
     std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
-              << " comparisons, " << keys.mismatches << " mismatches, " << keys.glErrors << " with OpenGL errors"
-              << childFailureText(keys.childFailures) << ": " << verdict(keysClean, keys.steps) << std::endl;
+              << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
+              << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures) << ": "
+              << verdict(keysClean, keys.steps) << std::endl;
     report.passed
         = stillClean && keysClean && referenceClean && referenceUsable && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {

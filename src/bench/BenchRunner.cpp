@@ -1,6 +1,7 @@
 #include "bench/BenchRunner.h"
 
 #include "bench/KeySequences.h"
+#include "bench/KeptFrames.h"
 #include "bench/PngWriter.h"
 #include "bench/Screenshots.h"
 #include "bench/ValidationReport.h"
@@ -25,6 +26,9 @@
 #include <thread>
 #include <set>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <csignal>
 #include <chrono>
 #include <fstream>
@@ -635,11 +639,6 @@ std::vector<std::uint8_t> readFrame(int width, int height)
     return rgba;
 }
 
-struct Reference {
-    std::string methodName;
-    std::vector<std::uint8_t> rgba;
-};
-
 // A scene prepared for validation whose second frame after a change is
 // read back: rebuilds and one-off passes are behind it.
 class ValidationScene {
@@ -685,25 +684,36 @@ private:
     bool wanted = false;
 };
 
-// The two pictures of a mismatch and their difference as PNG files named
-// from stem and the methods, and the line that names them.
-void writeMismatchImages(const std::string& stem, const Reference (&pictures)[2], int width, int height,
-                         std::ostream& findings)
-{
-    const std::string first = stem + "-" + pictures[0].methodName + ".png";
-    const std::string second = stem + "-" + pictures[1].methodName + ".png";
-    const std::string differenceFile
-        = stem + "-" + pictures[0].methodName + "-vs-" + pictures[1].methodName + "-difference.png";
-    std::string error;
-    const bool written
-        = writePng(first, width, height, pictures[0].rgba, error)
-          && writePng(second, width, height, pictures[1].rgba, error)
-          && writePng(differenceFile, width, height, differenceImage(pictures[0].rgba, pictures[1].rgba, 4), error);
-    if (written)
-        findings << "  images: " << first << ", " << second << ", " << differenceFile << "\n";
-    else
-        findings << "  images not written: " << error << "\n";
-}
+// Where a validation keeps its frames: a child's, from its parent, or a
+// directory of its own, removed at the end.
+class FramesDirectory {
+public:
+    explicit FramesDirectory(const SweepChild* child)
+    {
+        if (child != nullptr && !child->framesDirectory.empty()) {
+            path = child->framesDirectory;
+            return;
+        }
+        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-frames-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a directory for the validation's frames");
+        path = pattern;
+        owned = true;
+    }
+    ~FramesDirectory()
+    {
+        std::error_code ignored;
+        if (owned)
+            std::filesystem::remove_all(path, ignored);
+    }
+    FramesDirectory(const FramesDirectory&) = delete;
+    FramesDirectory& operator=(const FramesDirectory&) = delete;
+
+    std::string path;
+
+private:
+    bool owned = false;
+};
 
 // Which methods of a test are compared with each other.
 bool compared(const BenchCombination& c)
@@ -727,39 +737,6 @@ std::string percentText(double fraction)
     text.precision(2);
     text << fraction * 100.0 << " %";
     return text.str();
-}
-
-// The first method's frames of a validation child's test, kept in
-// directory for the children after it: FILE.rgba and a line "SETTINGS<TAB>
-// METHOD<TAB>FILE" of index.txt each.
-void saveMethodFrame(const std::string& directory, const BenchCombination& c, const std::vector<std::uint8_t>& rgba,
-                     std::size_t number)
-{
-    if (directory.empty())
-        return;
-    const std::string file = "m" + std::to_string(number) + ".rgba";
-    std::ofstream(directory + "/" + file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(rgba.data()), static_cast<std::streamsize>(rgba.size()));
-    std::ofstream(directory + "/index.txt", std::ios::app)
-        << c.settingsName << "\t" << c.methodName << "\t" << file << "\n";
-}
-
-std::map<std::string, Reference> loadMethodFrames(const std::string& directory, std::size_t bytes)
-{
-    std::map<std::string, Reference> frames;
-    if (directory.empty())
-        return frames;
-    std::ifstream index(directory + "/index.txt");
-    for (std::string line; std::getline(index, line);) {
-        const std::size_t first = line.find('\t');
-        const std::size_t last = line.rfind('\t');
-        if (first == std::string::npos || last == first)
-            continue;
-        if (std::optional<std::vector<std::uint8_t>> rgba
-            = readRawFrame(directory + "/" + line.substr(last + 1), bytes))
-            frames[line.substr(0, first)] = Reference{line.substr(first + 1, last - first - 1), std::move(*rgba)};
-    }
-    return frames;
 }
 
 // The frame just drawn against the reference's. A disagreement is drawn
@@ -807,7 +784,7 @@ void compareWithReference(const BenchCombination& c, const ReferenceFrames& refe
              << percentText(tolerance.maxFailingFraction) << "\n";
     const std::string stem
         = scene.options.outputDirectory + "/test" + std::to_string(c.test) + "-" + fileNamePart(c.name);
-    writeMismatchImages(stem, {{fileNamePart(reference.driver), *expected}, {"driver", scene.frame}}, scene.width,
+    writeMismatchImages(stem, fileNamePart(reference.driver), *expected, "driver", scene.frame, scene.width,
                         scene.height, findings);
 }
 
@@ -825,6 +802,7 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
     std::ostream findings(&out == &std::cout ? captured.original() : out.rdbuf());
     if (child != nullptr)
         findings.setf(std::ios::unitbuf); // a child may die in the next unit
+    const FramesDirectory framesDirectory(child);
     for (int test : options.tests) {
         ValidationScene scene(host, width, height, options);
         SceneInWindow& s = scene.s;
@@ -844,11 +822,10 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
             scene.drawTwice();
             childProgress.heartbeat();
         };
-        // The first method's frame of each settings; a child takes those an
-        // earlier child drew.
-        std::map<std::string, Reference> references;
-        if (child != nullptr)
-            references = loadMethodFrames(child->framesDirectory, static_cast<std::size_t>(width) * height * 4u);
+        // Every compared method's frame, until the settings' methods are
+        // judged together: by this run at the end of the test, or by the
+        // parent of a child after the test's last child.
+        KeptFrames kept(framesDirectory.path, static_cast<std::size_t>(width) * height * 4u);
         const auto record = [&](ValidationRecord r) { summary.records.push_back(std::move(r)); };
 
         // One combination, drawn in the scene as it is.
@@ -893,30 +870,9 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
                 result.outcome = "not compared";
                 return record(result);
             }
-            auto found = references.find(c.settingsName);
-            if (found == references.end()) {
-                references[c.settingsName] = Reference{c.methodName, frame};
-                if (child != nullptr)
-                    saveMethodFrame(child->framesDirectory, c, frame, references.size());
-                result.outcome = "reference";
-                return record(result);
-            }
-            ++summary.comparisons;
-            const ImageDifference difference = compareImages(found->second.rgba, frame, width, height, 4);
-            if (difference.differingPixels == 0) {
-                result.outcome = "matches";
-                return record(result);
-            }
-            ++summary.mismatches;
-            result.outcome = "mismatch";
-            result.differingPixels = difference.differingPixels;
+            kept.keep(c.settingsName.empty() ? "cube" : c.settingsName, c.methodName, c.name, frame);
+            result.outcome = drawnOutcome;
             record(result);
-            const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-"
-                                     + fileNamePart(c.settingsName.empty() ? "cube" : c.settingsName);
-            findings << "MISMATCH test " << test << " " << (c.settingsName.empty() ? "cube" : c.settingsName) << ": "
-                     << c.methodName << " differs from " << found->second.methodName << ", largest channel difference "
-                     << difference.maxChannelDifference << ", " << difference.differingPixels << " pixels differ\n";
-            writeMismatchImages(stem, {found->second, {c.methodName, frame}}, width, height, findings);
         };
 
         const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
@@ -952,6 +908,10 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
             findings << "ERROR test " << test << " at close: " << closing.first << "\n";
             if (child != nullptr)
                 writeChildResults(*child, validationStateJson(summary, {}));
+        }
+        if (child == nullptr) {
+            judgeKeptCombinations(kept, test, width, height, options.outputDirectory, summary, findings);
+            kept.clear();
         }
     }
     endProgress(progress);
@@ -1039,14 +999,33 @@ struct KeyRunOutput {
     const SweepChild* child;
 };
 
+// What the methods drew after one key of a sequence.
+struct StepVerdict {
+    MethodAgreement agreement;
+    std::vector<std::string> methods;
+    // With a majority: its first method's frame, and its methods' names.
+    std::optional<KeptFrame> majorityFrame;
+    std::vector<std::string> majorityNames;
+
+    bool odd(const std::string& method) const
+    {
+        for (std::size_t position : agreement.oddOnes)
+            if (methods[position] == method)
+                return true;
+        return false;
+    }
+};
+
 // The key sequences of one test: each run under every chosen method in a
-// scene of its own, the frame after each key compared with the first
-// method's.
+// scene of its own, the methods' frames after each key kept and judged
+// together. A method outside a step's majority draws the sequence again,
+// judged against the majority's frames: the key's own fault is told from a
+// state its list or buffers kept by a rebuild where it first differs.
 class KeySequenceRun {
 public:
     KeySequenceRun(SceneHost& host, int test, int width, int height, const BenchOptions& options,
                    const BenchHooks& hooks, const std::vector<const KnownDriverFault*>& driverFaults,
-                   const KeyRunOutput& output, KeyValidationSummary& summary)
+                   const KeyRunOutput& output, KeyValidationSummary& summary, const std::string& framesDirectory)
         : test(test)
         , width(width)
         , height(height)
@@ -1056,6 +1035,7 @@ public:
         , driverFaults(driverFaults)
         , output(output)
         , summary(summary)
+        , kept(framesDirectory, static_cast<std::size_t>(width) * height * 4u)
     {
     }
 
@@ -1074,9 +1054,16 @@ public:
 
     void run(const KeySequence& sequence, const std::vector<KeyMethod>& methods)
     {
-        std::vector<std::vector<std::uint8_t>> reference;
+        kept.clear(); // what a child that died in its sequence left
+        summary.steps += static_cast<int>(sequence.steps.size());
         for (const KeyMethod& method : methods)
-            runUnder(sequence, method, methods.front().name, reference);
+            runUnder(sequence, method, nullptr);
+        const std::vector<StepVerdict> verdicts = judgeSteps(sequence);
+        for (const KeyMethod& method : methods)
+            if (std::any_of(verdicts.begin(), verdicts.end(),
+                            [&](const StepVerdict& verdict) { return verdict.odd(method.name); }))
+                runUnder(sequence, method, &verdicts);
+        kept.clear();
     }
 
 private:
@@ -1094,42 +1081,124 @@ private:
                         << tally.debugMessages << " debug messages: " << tally.first << "\n";
     }
 
-    // An empty reference is filled by this method's frames.
-    void runUnder(const KeySequence& sequence, const KeyMethod& method, const std::string& referenceName,
-                  std::vector<std::vector<std::uint8_t>>& reference)
+    static std::string stepKey(std::size_t step) { return "step " + std::to_string(step + 1); }
+
+    std::string stepText(const KeySequence& sequence, std::size_t step) const
     {
-        const bool first = reference.empty();
+        return "keys " + sequence.name + ", step " + std::to_string(step + 1) + " '" + keyName(sequence.steps[step])
+               + "'";
+    }
+
+    // "test 2 keys walk, step 3 'x' after F10 n*29"
+    std::string stepWhere(const KeySequence& sequence, std::size_t step) const
+    {
+        std::vector<BenchKey> before = sequence.setup;
+        before.insert(before.end(), sequence.steps.begin(), sequence.steps.begin() + static_cast<std::ptrdiff_t>(step));
+        return "test " + std::to_string(test) + " " + stepText(sequence, step) + " after "
+               + (before.empty() ? "no keys" : keysText(before));
+    }
+
+    std::string imageStem(const KeySequence& sequence, std::size_t step) const
+    {
+        return options.outputDirectory + "/test" + std::to_string(test) + "-keys-" + fileNamePart(sequence.name)
+               + "-step" + std::to_string(step + 1);
+    }
+
+    // Each step's frames, all methods drawn. A step without a majority is
+    // shown where a run of them starts, the rest of the run counted.
+    std::vector<StepVerdict> judgeSteps(const KeySequence& sequence)
+    {
+        std::map<std::string, std::vector<KeptFrame>> bySteps;
+        for (const KeptFrame& frame : kept.frames())
+            bySteps[frame.settings].push_back(frame);
+        std::vector<StepVerdict> verdicts;
+        bool inRun = false;
+        int later = 0;
+        for (std::size_t step = 0; step < sequence.steps.size(); ++step) {
+            const std::vector<KeptFrame>& frames = bySteps[stepKey(step)];
+            const std::optional<SettingsPictures> pictures = settingsPictures(kept, frames);
+            if (!pictures || frames.empty())
+                throw std::runtime_error("cannot read the frames of test " + std::to_string(test) + " "
+                                         + stepText(sequence, step) + " back");
+            summary.comparisons += static_cast<int>(frames.size() - 1);
+            StepVerdict verdict;
+            verdict.agreement = judgeMethods(pictures->picture);
+            verdict.methods = pictures->methods;
+            const MethodAgreement& agreement = verdict.agreement;
+            if (agreement.majority) {
+                const std::size_t first = agreement.groups[*agreement.majority].front();
+                verdict.majorityFrame = frames[first];
+                for (std::size_t method : agreement.groups[*agreement.majority])
+                    verdict.majorityNames.push_back(verdict.methods[method]);
+            }
+            const bool noMajority = !agreement.allAgree() && !agreement.majority;
+            if (noMajority) {
+                summary.mismatches += static_cast<int>(agreement.mismatches());
+                ++summary.withoutMajority;
+                if (inRun)
+                    ++later;
+                else
+                    judgeSettings(stepWhere(sequence, step), imageStem(sequence, step), *pictures, width, height,
+                                  output.findings);
+            }
+            inRun = noMajority;
+            verdicts.push_back(std::move(verdict));
+        }
+        if (later > 0)
+            output.findings << "  no majority at " << later << " later steps of this sequence (not shown)\n";
+        return verdicts;
+    }
+
+    // Without verdicts, keeps the method's frame after each step; with
+    // them, draws the sequence again and judges each step that has a
+    // majority against the majority's frame.
+    void runUnder(const KeySequence& sequence, const KeyMethod& method, const std::vector<StepVerdict>* verdicts)
+    {
+        const bool again = verdicts != nullptr;
+        // Drawn the first time, the errors are counted then.
+        const auto errors = [&](const std::string& where) {
+            if (again) {
+                ErrorTally ignored;
+                collectErrors(output.captured, output.sceneOutput, ignored);
+            } else {
+                reportErrors(where);
+            }
+        };
         const std::string where = "keys " + sequence.name;
         openScene();
-        injectFault(output.child, keyRunName(method, sequence));
+        if (!again)
+            injectFault(output.child, keyRunName(method, sequence));
         press(*s.scene, method.key);
         for (const BenchKey& key : sequence.setup)
             press(*s.scene, key);
         drawTwice(); // the method's list or buffers are built
-        reportErrors(where + ", before the first key, under " + method.name);
+        errors(where + ", before the first key, under " + method.name);
         // A difference goes on while the scene keeps what made it; only its
         // start is shown.
         bool differing = false;
         int later = 0;
         for (std::size_t step = 0; step < sequence.steps.size(); ++step) {
-            const BenchKey& key = sequence.steps[step];
-            const std::string stepText = where + ", step " + std::to_string(step + 1) + " '" + keyName(key) + "'";
             showProgress(output.progress, "validate test " + std::to_string(test) + " " + where + " under "
-                                              + method.name + ": " + std::to_string(step + 1) + "/"
-                                              + std::to_string(sequence.steps.size()));
-            press(*s.scene, key);
+                                              + method.name + (again ? ", drawn again: " : ": ")
+                                              + std::to_string(step + 1) + "/" + std::to_string(sequence.steps.size()));
+            press(*s.scene, sequence.steps[step]);
             drawTwice();
             output.childProgress.heartbeat();
-            reportErrors(stepText + " under " + method.name);
+            errors(stepText(sequence, step) + " under " + method.name);
             if (hooks.alterKeyStepFrame)
                 hooks.alterKeyStepFrame({test, sequence.name, static_cast<int>(step + 1), method.name}, frame);
-            if (first) {
-                ++summary.steps;
-                reference.push_back(frame);
+            if (!again) {
+                kept.keep(stepKey(step), method.name, method.name, frame);
                 continue;
             }
-            ++summary.comparisons;
-            const ImageDifference difference = compareImages(reference[step], frame, width, height, 4);
+            const StepVerdict& verdict = (*verdicts)[step];
+            if (!verdict.majorityFrame)
+                continue; // without a majority the step was judged as a whole
+            const std::optional<std::vector<std::uint8_t>> majority = kept.picture(*verdict.majorityFrame);
+            if (!majority)
+                throw std::runtime_error("cannot read the majority's frame of test " + std::to_string(test) + " "
+                                         + stepText(sequence, step) + " back");
+            const ImageDifference difference = compareImages(*majority, frame, width, height, 4);
             if (difference.differingPixels == 0) {
                 differing = false;
                 continue;
@@ -1139,14 +1208,9 @@ private:
                 ++later;
                 continue;
             }
-            std::vector<BenchKey> before = sequence.setup;
-            before.insert(before.end(), sequence.steps.begin(),
-                          sequence.steps.begin() + static_cast<std::ptrdiff_t>(step));
-            output.findings << "MISMATCH test " << test << " " << stepText << " after "
-                            << (before.empty() ? "no keys" : keysText(before)) << ": " << method.name
-                            << " differs from " << referenceName << ", largest channel difference "
-                            << difference.maxChannelDifference << ", " << difference.differingPixels
-                            << " pixels differ";
+            output.findings << "MISMATCH " << stepWhere(sequence, step) << ": "
+                            << oddOneText(method.name, verdict.majorityNames, verdict.methods.size()) << ", "
+                            << differenceText(difference);
             const std::vector<std::uint8_t> differs = frame;
             // A rebuild tells a state the list or buffers kept from the key's
             // own fault, and lets the next key be judged on its own. Motion
@@ -1157,21 +1221,19 @@ private:
             } else if (s.composition != nullptr) {
                 s.composition->settings.rebuildGeometry = true;
                 drawTwice();
-                reportErrors(stepText + " under " + method.name + ", rebuilt");
-                differing = compareImages(reference[step], frame, width, height, 4).differingPixels > 0;
+                errors(stepText(sequence, step) + " under " + method.name + ", rebuilt");
+                differing = compareImages(*majority, frame, width, height, 4).differingPixels > 0;
                 output.findings << (differing ? "; rebuilt, it still differs" : "; rebuilt, it draws the same");
             }
             output.findings << "\n";
-            const std::string stem = options.outputDirectory + "/test" + std::to_string(test) + "-keys-"
-                                     + fileNamePart(sequence.name) + "-step" + std::to_string(step + 1);
-            writeMismatchImages(stem, {{referenceName, reference[step]}, {method.name, differs}}, width, height,
-                                output.findings);
+            writeMismatchImages(imageStem(sequence, step), verdict.majorityNames.front(), *majority, method.name,
+                                differs, width, height, output.findings);
         }
         if (later > 0)
             output.findings << "  " << method.name << " still differs at " << later
                             << " later steps of this sequence (not shown)\n";
         closeScene(s);
-        reportErrors(where + ", at close, under " + method.name);
+        errors(where + ", at close, under " + method.name);
     }
 
     const int test;
@@ -1185,6 +1247,7 @@ private:
     const std::vector<const KnownDriverFault*>& driverFaults;
     const KeyRunOutput output;
     KeyValidationSummary& summary;
+    KeptFrames kept;
 };
 
 } // namespace
@@ -1204,9 +1267,11 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         findings.setf(std::ios::unitbuf); // a child may die in the next unit
     if (child == nullptr)
         findings << keyValidationSeedLine(summary.seed) << "\n";
+    const FramesDirectory framesDirectory(child);
     for (int test : options.tests) {
         KeySequenceRun run(host, test, width, height, options, hooks, context.driverFaults,
-                           {captured, sceneOutput, findings, progress, childProgress, child}, summary);
+                           {captured, sceneOutput, findings, progress, childProgress, child}, summary,
+                           framesDirectory.path);
         const KeyPlan plan = run.plan();
         // Each sequence under the methods --filter and --skip leave, when
         // there are two to compare.

@@ -70,12 +70,21 @@ struct ValidationContext {
 struct ValidationRecord {
     int test = 0;
     std::string name;
-    // "reference" (the first of its settings), "matches", "mismatch",
+    // "matches" (the majority's picture, or all agree), "mismatch",
+    // "nothing to compare with" (the only method of its settings drawn),
     // "driver fault", "not compared" (a method that draws less), or how its
     // child process ended ("crashed: SIGSEGV", "timed out").
     std::string outcome;
     std::string driverFault; // the fault's name, for "driver fault"
-    std::size_t differingPixels = 0; // for "mismatch"
+    // For "mismatch": pixels that differ from the majority's picture, or
+    // without a majority from the first group's (the first group's own from
+    // the second's).
+    std::size_t differingPixels = 0;
+    // For "mismatch": outside a majority (the odd one out), or false when
+    // the settings' methods have no majority.
+    bool oddOneOut = false;
+    // For an odd one out: the methods of the majority.
+    std::vector<std::string> majority;
     // With a reference: "agrees", "disagrees", "not in the reference" or
     // empty (not compared with it).
     std::string referenceOutcome;
@@ -95,8 +104,9 @@ struct SweepChild {
     // status) are left out, and so are their settings under other methods.
     std::size_t from = 0;
     std::vector<std::pair<std::string, std::string>> leftOut;
-    // Validation: where the first method's frame of each settings is kept
-    // for the methods a later child compares with it.
+    // Validation: where each method's frame of a settings is kept until
+    // the parent judges the settings (KeptFrames), and where the key
+    // validation keeps the frames of a key sequence.
     std::string framesDirectory;
     // Test seam: "crash:TEXT", "hang:TEXT" or "spin:TEXT" makes the first
     // unit whose name contains TEXT raise SIGSEGV, never finish while
@@ -113,10 +123,17 @@ struct SweepChild {
 void runSweep(SceneHost& host, const BenchOptions& options, int width, int height, BenchReport& report,
               std::ostream& progress, SceneOutput& sceneOutput, const SweepChild* child = nullptr);
 
+// The methods of a settings are judged together: a picture more than half
+// of them drew is right, and each method outside it is a mismatch (the odd
+// one out). Without a majority the mismatches are the fewest methods that
+// must be wrong: those outside one of the largest groups. A settings of n
+// methods compared counts n - 1 comparisons.
 struct ValidationSummary {
     int combinations = 0;
     int comparisons = 0;
     int mismatches = 0;
+    // Settings whose methods disagree with no majority.
+    int withoutMajority = 0;
     int glErrors = 0;
     // Combinations a fault of this driver spoils: reported, not compared.
     int driverFaultCombinations = 0;
@@ -135,12 +152,14 @@ struct ValidationSummary {
 };
 
 // Renders one frame per combination with the animation held still and
-// compares all methods of equal settings, and with a reference each frame
+// judges all methods of equal settings together, and with a reference each frame
 // with the reference's (a tolerant comparison; a disagreement is drawn
 // again before it counts). Every finding goes to out, the images of a
 // mismatch or disagreement to options.outputDirectory.
-// As a child (child set), it draws the units from child->from on and
-// writes its progress and results for the parent.
+// As a child (child set), it draws the units from child->from on, keeps
+// each compared frame in child->framesDirectory with its record "drawn",
+// and writes its progress and results for the parent, which judges the
+// settings (judgeKeptCombinations) after the test's last child.
 ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
                                 const ValidationContext& context = {}, const SweepChild* child = nullptr);
@@ -149,8 +168,10 @@ struct KeyValidationSummary {
     std::uint32_t seed = 0;
     // Key steps, each drawn under every chosen method of its test.
     int steps = 0;
+    // Counted per step as ValidationSummary counts per settings.
     int comparisons = 0;
     int mismatches = 0;
+    int withoutMajority = 0; // steps whose methods disagree with no majority
     int glErrors = 0;
     // Key sequences whose child process crashed, hung or exited (isolated).
     int childFailures = 0;
@@ -158,8 +179,10 @@ struct KeyValidationSummary {
 
 // The validation after state changes: for each scene the key sequences of
 // planSceneKeys (planCubeKeys for test 1), each pressed under every method
-// in a scene of its own whose list or buffers are already built, with the
-// frame after each key compared with the first method's. --filter and
+// in a scene of its own whose list or buffers are already built, the
+// methods' frames after each key judged together. A method outside a
+// step's majority draws the sequence again, its geometry rebuilt where it
+// differs from the majority, to tell a kept state from the key's own fault. --filter and
 // --skip choose among runs named like "USE_VBOS / keys walk". The seed is
 // options.seed, or one from the clock; it is printed to out first.
 // The sequences stay out of the states the context's driver faults spoil.

@@ -1,6 +1,7 @@
 #include "bench/IsolatedValidation.h"
 
 #include "bench/IsolatedSweep.h"
+#include "bench/KeptFrames.h"
 #include "bench/KnownDriverFaults.h"
 #include "bench/ValidationReport.h"
 #include "platform/ChildProcess.h"
@@ -118,6 +119,10 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
             combinations.records.push_back(record);
         };
         runRestartingChildren(run);
+        // Every method of each settings is drawn now, however its children ended.
+        if (part == "combinations")
+            judgeKeptCombinations(KeptFrames(frames, static_cast<std::size_t>(width) * height * 4u), test, width,
+                                  height, options.outputDirectory, combinations, findings);
     }
     endProgress(progress);
     std::filesystem::remove_all(directory);

@@ -3,8 +3,9 @@
 // each test's combinations, then each test's key sequences, are drawn by
 // child processes (this program again). A combination or key sequence whose
 // child crashes, hangs or exits is recorded as such ("crashed: SIGSEGV",
-// "timed out") and a new child goes on with the next; the frames later
-// methods are compared with are kept on disk for it.
+// "timed out") and a new child goes on with the next. The children keep
+// every method's frame of a settings on disk, and the parent judges the
+// settings' methods together after the test's last child.
 
 #include "bench/BenchRunner.h"
 #include "measure/BenchOptions.h"

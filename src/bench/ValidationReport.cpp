@@ -11,8 +11,12 @@ json recordJson(const ValidationRecord& record)
     json entry{{"test", record.test}, {"name", record.name}, {"outcome", record.outcome}};
     if (!record.driverFault.empty())
         entry["driverFault"] = record.driverFault;
-    if (record.outcome == "mismatch")
+    if (record.outcome == "mismatch") {
         entry["differingPixels"] = record.differingPixels;
+        entry["oddOneOut"] = record.oddOneOut;
+        if (!record.majority.empty())
+            entry["majority"] = record.majority;
+    }
     if (!record.referenceOutcome.empty()) {
         entry["reference"] = record.referenceOutcome;
         if (record.referenceOutcome != "not in the reference")
@@ -29,6 +33,9 @@ ValidationRecord recordFrom(const json& entry)
     record.outcome = entry.at("outcome").get<std::string>();
     record.driverFault = entry.value("driverFault", std::string());
     record.differingPixels = entry.value("differingPixels", std::size_t{0});
+    // Records written before the methods were judged together have neither.
+    record.oddOneOut = entry.value("oddOneOut", false);
+    record.majority = entry.value("majority", std::vector<std::string>());
     record.referenceOutcome = entry.value("reference", std::string());
     record.referenceFailingFraction = entry.value("referenceFailingFraction", 0.0);
     return record;
@@ -60,6 +67,7 @@ std::string validationJsonText(const ValidationReport& report)
          {{"combinations", summary.combinations},
           {"comparisons", summary.comparisons},
           {"mismatches", summary.mismatches},
+          {"withoutMajority", summary.withoutMajority},
           {"driverFaultCombinations", summary.driverFaultCombinations},
           {"withOpenGLErrors", summary.glErrors},
           {"crashedOrTimedOut", summary.childFailures}}},
@@ -68,6 +76,7 @@ std::string validationJsonText(const ValidationReport& report)
           {"steps", report.keys.steps},
           {"comparisons", report.keys.comparisons},
           {"mismatches", report.keys.mismatches},
+          {"withoutMajority", report.keys.withoutMajority},
           {"withOpenGLErrors", report.keys.glErrors},
           {"crashedOrTimedOut", report.keys.childFailures}}},
         {"passed", report.passed},
@@ -92,6 +101,7 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
                       {{"combinations", combinations.combinations},
                        {"comparisons", combinations.comparisons},
                        {"mismatches", combinations.mismatches},
+                       {"withoutMajority", combinations.withoutMajority},
                        {"glErrors", combinations.glErrors},
                        {"driverFaultCombinations", combinations.driverFaultCombinations},
                        {"referenceComparisons", combinations.referenceComparisons},
@@ -104,6 +114,7 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
                        {"steps", keys.steps},
                        {"comparisons", keys.comparisons},
                        {"mismatches", keys.mismatches},
+                       {"withoutMajority", keys.withoutMajority},
                        {"glErrors", keys.glErrors},
                        {"childFailures", keys.childFailures}}}};
     return state.dump() + "\n";
@@ -119,6 +130,7 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         summary.combinations = c.at("combinations").get<int>();
         summary.comparisons = c.at("comparisons").get<int>();
         summary.mismatches = c.at("mismatches").get<int>();
+        summary.withoutMajority = c.value("withoutMajority", 0); // absent in older states
         summary.glErrors = c.at("glErrors").get<int>();
         summary.driverFaultCombinations = c.at("driverFaultCombinations").get<int>();
         summary.referenceComparisons = c.at("referenceComparisons").get<int>();
@@ -133,6 +145,7 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         keySummary.steps = k.at("steps").get<int>();
         keySummary.comparisons = k.at("comparisons").get<int>();
         keySummary.mismatches = k.at("mismatches").get<int>();
+        keySummary.withoutMajority = k.value("withoutMajority", 0);
         keySummary.glErrors = k.at("glErrors").get<int>();
         keySummary.childFailures = k.at("childFailures").get<int>();
         combinations = std::move(summary);
@@ -149,6 +162,7 @@ void mergeValidationSummary(const ValidationSummary& child, ValidationSummary& i
     into.combinations += child.combinations;
     into.comparisons += child.comparisons;
     into.mismatches += child.mismatches;
+    into.withoutMajority += child.withoutMajority;
     into.glErrors += child.glErrors;
     into.driverFaultCombinations += child.driverFaultCombinations;
     into.referenceComparisons += child.referenceComparisons;
@@ -163,6 +177,7 @@ void mergeKeyValidationSummary(const KeyValidationSummary& child, KeyValidationS
     into.steps += child.steps;
     into.comparisons += child.comparisons;
     into.mismatches += child.mismatches;
+    into.withoutMajority += child.withoutMajority;
     into.glErrors += child.glErrors;
     into.childFailures += child.childFailures;
 }

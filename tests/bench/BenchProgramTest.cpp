@@ -434,9 +434,9 @@ TEST_F(BenchProgram, SettingsThatTimeOutAreNotDrawnUnderOtherMethods)
 }
 
 // The validation runs in child processes like the sweep. A crash in one
-// combination is recorded for it and the next child goes on, comparing the
-// later methods with the first method's frame an earlier child kept; a hang
-// in a key sequence is recorded for that sequence.
+// combination is recorded for it and the next child goes on; the methods
+// drawn by both children are judged together from the frames they kept; a
+// hang in a key sequence is recorded for that sequence.
 TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
 {
     const fs::path json = directory / "validation.json";
@@ -449,8 +449,8 @@ TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
         1u,
         linesStartingWith(crash.out, "test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: crashed: SIGSEGV").size())
         << crash.out;
-    // Methods 2, 4 and 5 are compared with method 1's frame.
-    EXPECT_EQ("USE_NO_CACHING_METHOD_1 reference\n"
+    // Four methods drawn, three comparisons.
+    EXPECT_EQ("USE_NO_CACHING_METHOD_1 matches\n"
               "USE_NO_CACHING_METHOD_2 matches\n"
               "USE_VERTEX_ARRAYS crashed: SIGSEGV\n"
               "USE_DISPLAY_LISTS matches\n"

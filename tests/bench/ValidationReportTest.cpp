@@ -1,0 +1,98 @@
+// The validation's records as a child writes them and its parent reads them
+// back, and the JSON report's record of an odd method.
+
+#include "bench/ValidationReport.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+ValidationRecord mismatch(const std::string& name, std::size_t pixels, bool oddOneOut,
+                          const std::vector<std::string>& majority)
+{
+    ValidationRecord record;
+    record.test = 2;
+    record.name = name;
+    record.outcome = "mismatch";
+    record.differingPixels = pixels;
+    record.oddOneOut = oddOneOut;
+    record.majority = majority;
+    return record;
+}
+
+} // namespace
+
+TEST(ValidationReport, AChildsStateReadsBackWithTheOddOnesAndTheirMajority)
+{
+    ValidationSummary written;
+    written.combinations = 9;
+    written.comparisons = 7;
+    written.mismatches = 3;
+    written.withoutMajority = 1;
+    written.records = {mismatch("M1 / A", 100, true, {"M2", "M3"}), mismatch("M1 / B", 50, false, {})};
+    KeyValidationSummary keys;
+    keys.steps = 4;
+    keys.mismatches = 2;
+    keys.withoutMajority = 2;
+    ValidationSummary read;
+    KeyValidationSummary readKeys;
+    std::string error;
+    ASSERT_TRUE(readValidationState(validationStateJson(written, keys), read, readKeys, error)) << error;
+    EXPECT_EQ(3, read.mismatches);
+    EXPECT_EQ(1, read.withoutMajority);
+    EXPECT_EQ(2, readKeys.withoutMajority);
+    ASSERT_EQ(2u, read.records.size());
+    const struct {
+        const char* name;
+        std::size_t pixels;
+        bool oddOneOut;
+        std::vector<std::string> majority;
+    } expected[] = {{"M1 / A", 100, true, {"M2", "M3"}}, {"M1 / B", 50, false, {}}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(expected[i].name, read.records[i].name);
+        EXPECT_EQ("mismatch", read.records[i].outcome) << expected[i].name;
+        EXPECT_EQ(expected[i].pixels, read.records[i].differingPixels) << expected[i].name;
+        EXPECT_EQ(expected[i].oddOneOut, read.records[i].oddOneOut) << expected[i].name;
+        EXPECT_EQ(expected[i].majority, read.records[i].majority) << expected[i].name;
+    }
+}
+
+// A state written before the methods were judged together: no
+// withoutMajority, oddOneOut or majority.
+TEST(ValidationReport, AnOlderStateStillReads)
+{
+    const std::string older
+        = R"({"combinations":{"combinations":2,"comparisons":1,"mismatches":1,"glErrors":0,)"
+          R"("driverFaultCombinations":0,"referenceComparisons":0,"referenceDisagreements":0,"notInReference":[],)"
+          R"("childFailures":0,"records":[{"test":2,"name":"M1 / A","outcome":"reference"},)"
+          R"({"test":2,"name":"M2 / A","outcome":"mismatch","differingPixels":7}]},)"
+          R"("keys":{"seed":1,"steps":3,"comparisons":3,"mismatches":0,"glErrors":0,"childFailures":0}})";
+    ValidationSummary read;
+    KeyValidationSummary keys;
+    std::string error;
+    ASSERT_TRUE(readValidationState(older, read, keys, error)) << error;
+    EXPECT_EQ(1, read.mismatches);
+    EXPECT_EQ(0, read.withoutMajority);
+    EXPECT_EQ(0, keys.withoutMajority);
+    ASSERT_EQ(2u, read.records.size());
+    EXPECT_EQ(7u, read.records[1].differingPixels);
+    EXPECT_FALSE(read.records[1].oddOneOut);
+    EXPECT_TRUE(read.records[1].majority.empty());
+}
+
+TEST(ValidationReport, TheJsonNamesTheOddOneAndItsMajority)
+{
+    ValidationReport report;
+    report.combinations.mismatches = 1;
+    report.combinations.records = {mismatch("M1 / A", 100, true, {"M2", "M3"}), mismatch("M1 / B", 50, false, {})};
+    const nlohmann::json document = nlohmann::json::parse(validationJsonText(report));
+    const nlohmann::json& odd = document.at("combinations").at(0);
+    EXPECT_EQ(true, odd.at("oddOneOut"));
+    EXPECT_EQ((std::vector<std::string>{"M2", "M3"}), odd.at("majority").get<std::vector<std::string>>());
+    const nlohmann::json& none = document.at("combinations").at(1);
+    EXPECT_EQ(false, none.at("oddOneOut"));
+    EXPECT_FALSE(none.contains("majority"));
+    EXPECT_EQ(0, document.at("summary").at("withoutMajority"));
+}
