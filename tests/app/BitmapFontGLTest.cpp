@@ -1,4 +1,5 @@
 #include "app/BitmapFont.h"
+#include "support/SystemFont.h"
 #include "gpu/EglContext.h"
 #include "support/GLTestContext.h"
 
@@ -10,17 +11,7 @@
 
 namespace {
 
-const BitmapFont& systemFont()
-{
-    static const BitmapFont font = [] {
-        std::string error;
-        auto loaded = loadBitmapFont(fixed9x15FontPath, error);
-        if (!loaded)
-            ADD_FAILURE() << error;
-        return loaded.value_or(BitmapFont{});
-    }();
-    return font;
-}
+using testing_gl::systemFont;
 
 constexpr int originX = 4;
 constexpr int originY = 6;

@@ -1,4 +1,5 @@
 #include "app/BitmapFont.h"
+#include "support/SystemFont.h"
 
 #include <gtest/gtest.h>
 
@@ -6,17 +7,7 @@
 
 namespace {
 
-const BitmapFont& systemFont()
-{
-    static const BitmapFont font = [] {
-        std::string error;
-        auto loaded = loadBitmapFont(fixed9x15FontPath, error);
-        if (!loaded)
-            ADD_FAILURE() << error;
-        return loaded.value_or(BitmapFont{});
-    }();
-    return font;
-}
+using testing_gl::systemFont;
 
 // A glyph as drawn, top row first; '#' is a set pixel. Packed here into
 // glBitmap's layout: bottom row first, two bytes a row, leftmost pixel in
