@@ -665,6 +665,12 @@ public:
 
     void drawTwice()
     {
+        // Under motion blur the frame would blend in every earlier one: a
+        // stale list and a real difference would read the same, and a
+        // rebuild could not clear it. Starting the blur afresh makes the
+        // read frame the scene as it is now, under every method alike.
+        if (s.scene->useMotionBlurForScene)
+            s.scene->resetMotionBlur = true;
         wanted = false;
         s.scene->renderScene();
         wanted = true;
@@ -1213,12 +1219,9 @@ private:
                             << differenceText(difference);
             const std::vector<std::uint8_t> differs = frame;
             // A rebuild tells a state the list or buffers kept from the key's
-            // own fault, and lets the next key be judged on its own. Motion
-            // blur keeps the frames before the rebuild.
+            // own fault, and lets the next key be judged on its own.
             differing = true;
-            if (s.composition != nullptr && s.scene->useMotionBlurForScene) {
-                output.findings << "; under motion blur, not rebuilt";
-            } else if (s.composition != nullptr) {
+            if (s.composition != nullptr) {
                 s.composition->settings.rebuildGeometry = true;
                 drawTwice();
                 errors(stepText(sequence, step) + " under " + method.name + ", rebuilt");
