@@ -10,7 +10,7 @@ set -euo pipefail
 bench="$1"
 run_directory="$2"
 shift 2
-options=(--validate --lod --tessellation-level 1 --slices 8 --model colored_sphere.ply --size 128x128 --seed 1 "$@")
+options=(--validate --lod --tessellation-level 1 --slices 8 --model primitives.obj --size 128x128 --seed 1 "$@")
 
 work="$(mktemp -d /tmp/velmora-hosts-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

@@ -123,6 +123,66 @@ TEST(DefaultModels, TorusOfQuadsAndColouredSphereAreClosed)
     EXPECT_EQ("", openOrFlippedEdge(sphere));
 }
 
+// The validation's model: the corner counts the scenes draw as triangles,
+// quads and polygons, each face on corners of its own (so the importer's
+// smooth normals stay flat), convex, counter-clockwise and facing +z, and no
+// two faces of one count next to each other in the face list.
+TEST(DefaultModels, PrimitiveTilesAreSeparateConvexFacesOfEveryCornerCount)
+{
+    const GeneratedMesh tiles = primitiveTiles(6, 5);
+    ASSERT_EQ(tiles.positions.size(), tiles.colors.size());
+    // 30 cells, the five counts in turn: six of each.
+    std::map<std::size_t, int> facesOfCount;
+    std::map<std::uint32_t, std::size_t> faceOfCorner;
+    for (std::size_t f = 0; f < tiles.faces.size(); ++f) {
+        const auto& face = tiles.faces[f];
+        ++facesOfCount[face.size()];
+        if (f > 0) {
+            EXPECT_NE(tiles.faces[f - 1].size(), face.size()) << "faces " << f - 1 << " and " << f;
+        }
+        const auto& p = tiles.positions;
+        // Newell's normal: the face's plane and its side seen from +z.
+        std::array<float, 3> normal = {0, 0, 0};
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            const auto& a = p[face[i]];
+            const auto& b = p[face[(i + 1) % face.size()]];
+            normal[0] += (a[1] - b[1]) * (a[2] + b[2]);
+            normal[1] += (a[2] - b[2]) * (a[0] + b[0]);
+            normal[2] += (a[0] - b[0]) * (a[1] + b[1]);
+        }
+        const float length = std::hypot(normal[0], normal[1], normal[2]);
+        // Tilted at most 30 degrees about x and about y: cos 30 squared.
+        EXPECT_GE(normal[2] / length, 0.75f - 1e-5f) << "face " << f;
+        for (std::size_t i = 0; i < face.size(); ++i) {
+            EXPECT_TRUE(faceOfCorner.emplace(face[i], f).second) << "face " << f << " shares corner " << face[i];
+            const auto& a = p[face[i]];
+            const auto& b = p[face[(i + 1) % face.size()]];
+            const auto& c = p[face[(i + 2) % face.size()]];
+            const std::array<float, 3> ab = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const std::array<float, 3> bc = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+            const std::array<float, 3> turn
+                = {ab[1] * bc[2] - ab[2] * bc[1], ab[2] * bc[0] - ab[0] * bc[2], ab[0] * bc[1] - ab[1] * bc[0]};
+            // Every corner turns the same way as the face: convex and flat.
+            EXPECT_NEAR(1.0f,
+                        (turn[0] * normal[0] + turn[1] * normal[1] + turn[2] * normal[2])
+                            / (std::hypot(turn[0], turn[1], turn[2]) * length),
+                        1e-4f)
+                << "face " << f << " corner " << i;
+        }
+    }
+    EXPECT_EQ((std::map<std::size_t, int>{{3, 6}, {4, 6}, {5, 6}, {6, 6}, {8, 6}}), facesOfCount);
+    EXPECT_EQ((std::vector<std::size_t>{0, 6, 12, 18, 24}), tiles.objectStarts);
+    // Cells 1 apart, corners 0.42 from their centre: 0.16 between faces.
+    for (std::uint32_t i = 0; i < tiles.positions.size(); ++i)
+        for (std::uint32_t j = i + 1; j < tiles.positions.size(); ++j)
+            if (faceOfCorner[i] != faceOfCorner[j]) {
+                EXPECT_GE(std::hypot(tiles.positions[i][0] - tiles.positions[j][0],
+                                     tiles.positions[i][1] - tiles.positions[j][1]),
+                          0.16f - 1e-5f)
+                    << "corners " << i << " and " << j;
+            }
+}
+
 class DefaultAssets : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ilInit(); }
@@ -177,6 +237,21 @@ TEST_F(DefaultAssets, RunDirectoryFilesLoadAsTheSceneLoadsThem)
     EXPECT_EQ(1u, model.modelColors.size());
     EXPECT_EQ(model.modelVertices.size(), model.modelNormals.size());
     EXPECT_EQ(4096u, model.modelVertices[4].size() / 3);
+
+    // Not in the list: the validation's model, with every corner count of
+    // 6 faces, the OBJ's vertex colours and the importer's normals on each.
+    ModelArrays tiles;
+    const std::string tilesOut = captureStdout([&] { EXPECT_TRUE(loadModel(models + "primitives.obj", tiles)); });
+    for (const std::uint32_t size : {3u, 4u, 5u, 6u, 8u}) {
+        EXPECT_EQ(6u * size * 3, tiles.modelVertices[size].size()) << size << "\n" << tilesOut;
+        EXPECT_EQ(6u * size * 3, tiles.modelNormals[size].size()) << size;
+        EXPECT_EQ(6u * size * 4, tiles.modelColors[size].size()) << size;
+    }
+    EXPECT_EQ(5u, tiles.modelVertices.size());
+    // The first face, a triangle, starts at hue 0: red.
+    ASSERT_LE(4u, tiles.modelColors[3].size());
+    EXPECT_EQ((std::vector<float>{1, 0, 0, 1}),
+              std::vector<float>(tiles.modelColors[3].begin(), tiles.modelColors[3].begin() + 4));
 }
 
 } // namespace

@@ -239,8 +239,9 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 // each scene's keys, again with LOD on, and a walk, pressed under every
 // method, the frames after each key compared; a fixed seed, so that the
 // walk repeats. Small geometry, a small window and tessellation level 1,
-// so that a software driver finishes in seconds. Registered at every driver
-// level.
+// so that a software driver finishes in seconds; the model has faces of 3,
+// 4, 5, 6 and 8 corners, so that test 3 compares the methods' polygon draws
+// too. Registered at every driver level.
 //
 // llvmpipe (Mesa 22.3) has a fault the validation found: primitives drawn
 // as lines after a geometry or tessellation stage, with line smoothing or a
@@ -249,7 +250,7 @@ std::vector<std::string> linesStartingWith(const std::string& text, const std::s
 // through such a stage must be marked, under each of the five methods.
 TEST_F(BenchProgram, FullValidationPasses)
 {
-    const ProgramResult run = bench("--validate --lod --tessellation-level 1 --slices 8 --model colored_sphere.ply "
+    const ProgramResult run = bench("--validate --lod --tessellation-level 1 --slices 8 --model primitives.obj "
                                     "--size 128x128 --seed 1 --output-dir '"
                                     + directory.string() + "'");
     EXPECT_EQ(run.status, 0) << run.out;

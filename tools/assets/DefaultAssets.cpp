@@ -9,6 +9,7 @@
 const char* const dragonFileName = defaultModelFileName;
 const char* const quadTorusFileName = "torus_quads.obj";
 const char* const coloredSphereFileName = "colored_sphere.ply";
+const char* const primitiveTilesFileName = "primitives.obj";
 
 namespace {
 
@@ -197,6 +198,44 @@ GeneratedMesh coloredSphere(std::array<float, 3> center, float radius, int slice
     return mesh;
 }
 
+GeneratedMesh primitiveTiles(int columns, int rows)
+{
+    constexpr std::uint32_t cornerCounts[] = {3, 4, 5, 6, 8};
+    constexpr float degree = pi / 180.0f;
+    GeneratedMesh mesh;
+    const int tiles = columns * rows;
+    for (int row = 0; row < rows; ++row) {
+        mesh.objectStarts.push_back(mesh.faces.size());
+        for (int column = 0; column < columns; ++column) {
+            const int tile = row * columns + column;
+            const std::uint32_t corners = cornerCounts[tile % 5];
+            const float tiltX = 15.0f * degree * float((tile * 2) % 5 - 2);
+            const float tiltY = 15.0f * degree * float((tile * 3 + 1) % 5 - 2);
+            const float spin = 0.37f * float(tile);
+            const std::array<float, 3> centre
+                = {float(column) - float(columns - 1) * 0.5f, float(rows - 1) * 0.5f - float(row), 0.0f};
+            std::vector<std::uint32_t> face;
+            for (std::uint32_t k = 0; k < corners; ++k) {
+                const float angle = spin + 2.0f * pi * float(k) / float(corners);
+                const float x = 0.42f * std::cos(angle);
+                const float y = 0.42f * std::sin(angle);
+                // About y, then about x: the normal stays on the +z side.
+                const float xTurned = x * std::cos(tiltY);
+                const float zTurned = -x * std::sin(tiltY);
+                mesh.positions.push_back({centre[0] + xTurned,
+                                          centre[1] + y * std::cos(tiltX) - zTurned * std::sin(tiltX),
+                                          centre[2] + y * std::sin(tiltX) + zTurned * std::cos(tiltX)});
+                const std::array<float, 3> rgb
+                    = hueToRgb(float(tile) / float(tiles) + 0.2f * float(k) / float(corners));
+                mesh.colors.push_back({toByte(rgb[0]), toByte(rgb[1]), toByte(rgb[2]), 255});
+                face.push_back(std::uint32_t(mesh.positions.size() - 1));
+            }
+            mesh.faces.push_back(std::move(face));
+        }
+    }
+    return mesh;
+}
+
 PngImage defaultTexture()
 {
     constexpr int size = 512;
@@ -259,6 +298,7 @@ bool writeDefaultAssets(const std::string& runDirectory, std::string& error, con
         {models / dragonFileName, binaryPly(dragonMesh)},
         {models / quadTorusFileName, wavefrontObj(quadTorus(torusRadius, torusRadius * 0.06f, 64, 16))},
         {models / coloredSphereFileName, asciiPly(coloredSphere({0.0f, 0.0f, reach * 0.35f}, reach * 0.2f, 32, 16))},
+        {models / primitiveTilesFileName, wavefrontObj(primitiveTiles(6, 5))},
         {models / defaultModelLoaderDescriptorFileName, defaultModelListText()},
     };
     for (const auto& file : files) {

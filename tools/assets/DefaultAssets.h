@@ -1,8 +1,9 @@
 #pragma once
 // The default assets of the run directory, generated rather than shipped:
 // the Heighway dragon tube (Models/dragon.ply), a torus of quads, a sphere
-// with vertex colours, the model list naming all three, and the scene
-// texture (Textures/texture.png).
+// with vertex colours, the model list naming those three, a small model of
+// faces of every corner count for the validation, and the scene texture
+// (Textures/texture.png).
 
 #include "MeshFiles.h"
 #include "PngEncoder.h"
@@ -44,6 +45,16 @@ GeneratedMesh quadTorus(float majorRadius, float minorRadius, int around, int tu
 // A triangulated sphere whose vertex colours follow its normals.
 GeneratedMesh coloredSphere(std::array<float, 3> center, float radius, int slices, int stacks);
 
+// Flat convex faces of 3, 4, 5, 6 and 8 corners, one regular polygon in
+// each cell of a grid in the z = 0 plane (cells 1 apart, centred on the
+// origin), each tilted by its own angle, at most 30 degrees about x and y,
+// so that every face still looks at +z; vertex colours of a hue per face.
+// The corner counts take turns along the face list, so the faces of one
+// count lie apart across the grid and between faces of the others (with 6
+// columns, on diagonals); each row is an object of its own. Fills the caching methods' polygon draws that a
+// model of triangles never reaches.
+GeneratedMesh primitiveTiles(int columns, int rows);
+
 // 512 x 512: a hue wheel around the centre, a checkerboard, a white grid and
 // dark rings, so texturing and sphere mapping are obvious at a glance.
 PngImage defaultTexture();
@@ -52,6 +63,7 @@ PngImage defaultTexture();
 extern const char* const dragonFileName;
 extern const char* const quadTorusFileName;
 extern const char* const coloredSphereFileName;
+extern const char* const primitiveTilesFileName;
 std::string defaultModelListText();
 
 // Writes Models/ and Textures/ under runDirectory (creating them). False,
