@@ -66,6 +66,11 @@ public:
     // measuring. Null in the interactive program: then no mark is made.
     FrameProbe* probe = nullptr;
 
+    // Translate by the pan and zoom, then rotate by the two camera angles.
+    // Public so that what is drawn beside the scene (a validation's own
+    // picture of it) is seen from the same camera.
+    void applyCameraTransform() const;
+
 protected:
     // The probe's marks; nothing at all without a probe.
     void markFrameBegin()
@@ -99,9 +104,6 @@ protected:
     // Replays the overlay list, or recompiles it with drawLines when a key
     // has been pressed since it was last compiled.
     void drawCachedOverlay(const std::function<void()>& drawLines);
-
-    // Translate by the pan and zoom, then rotate by the two camera angles.
-    void applyCameraTransform() const;
 
     // Deletes the overlay list and lets go of the driver record; every
     // scene's closeFunc ends with it.

@@ -21,8 +21,8 @@ BenchCombination named(BenchCombination c)
     const SceneRow& scene = sceneRow(c.test);
     c.methodName = scene.methodNames[c.method];
     if (!scene.kind) {
-        c.name = c.methodName;
-        c.settingsName = "";
+        c.settingsName = c.cubeView > 0 ? cubeViews[c.cubeView].name : "";
+        c.name = c.settingsName.empty() ? c.methodName : c.methodName + " / " + c.settingsName;
         return c;
     }
     if (c.effect == BenchEffect::None)
@@ -93,6 +93,35 @@ std::vector<BenchCombination> sweepCombinations(int test, const SceneCapabilitie
         }
     }
     return list;
+}
+
+// The front view is the sweep's, and the only one named plainly.
+const CubeView cubeViews[cubeViewCount] = {
+    {"", 0, 0, false},
+    {"turned 30 45", 30, 45, false}, // the front, left and bottom faces
+    {"turned -30 -135", -30, -135, false}, // the back, right and top faces
+    {"wireframe 30 45", 30, 45, true},
+    {"wireframe -30 -135", -30, -135, true},
+};
+
+std::vector<BenchCombination> validationCombinations(int test, const SceneCapabilities& capabilities)
+{
+    std::vector<BenchCombination> list = sweepCombinations(test, capabilities);
+    if (sceneRow(test).kind)
+        return list;
+    std::vector<BenchCombination> viewed;
+    for (const BenchCombination& path : list)
+        for (int view = 0; view < cubeViewCount; ++view) {
+            BenchCombination c = path;
+            c.cubeView = view;
+            viewed.push_back(named(c));
+        }
+    return viewed;
+}
+
+int methodAgreementLevels(int test)
+{
+    return sceneRow(test).kind ? 0 : 1;
 }
 
 std::vector<std::pair<BenchCombination, std::string>> combinationsNotSupported(int test, bool accumulationBuffer)

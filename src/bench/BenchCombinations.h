@@ -23,6 +23,8 @@ struct BenchCombination {
     int geometryShader = NO_USE;
     bool lod = false;
     BenchEffect effect = BenchEffect::None;
+    // Test 1 in the validation: the row of cubeViews it is seen from.
+    int cubeView = 0;
     // E.g. "DRAW_ELEMENTS", "USE_VBOS / PHONG / NO_USE / LOD off",
     // "USE_DISPLAY_LISTS / PHONG / fog".
     std::string name;
@@ -43,6 +45,30 @@ struct BenchKey {
 // and LOD off and on (where it tessellates), then the effects one at a time
 // at the scene's default lighting.
 std::vector<BenchCombination> sweepCombinations(int test, const SceneCapabilities& capabilities);
+
+// How the validation turns the cube: through the scene's own mouse handler
+// (a drag of the left button), so that between them the views show every
+// face to both full paths, filled and as lines.
+struct CubeView {
+    const char* name;
+    int angleX; // degrees, as the camera's angles take them
+    int angleY;
+    bool wireframe;
+};
+constexpr int cubeViewCount = 5;
+extern const CubeView cubeViews[cubeViewCount];
+
+// What the validation draws: the sweep's combinations, the cube's paths each
+// from every view ("DRAW_ELEMENTS / turned 30 45").
+std::vector<BenchCombination> validationCombinations(int test, const SceneCapabilities& capabilities);
+
+// How many levels a channel may differ between two methods that drew the
+// same settings and still count as the same picture. Only what OpenGL
+// guarantees is compared exactly: the cube's quads and the same faces as
+// two triangles each may interpolate along different diagonals (one level
+// apart), so test 1 allows 1; the caching methods draw the same primitives
+// and allow 0.
+int methodAgreementLevels(int test);
 
 // The combinations of a test that a host cannot draw at all, each with the
 // reason to report: motion blur where the framebuffer has no accumulation

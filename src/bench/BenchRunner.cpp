@@ -1,5 +1,6 @@
 #include "bench/BenchRunner.h"
 
+#include "bench/CubeViews.h"
 #include "bench/KeySequences.h"
 #include "bench/KeptFrames.h"
 #include "bench/PngWriter.h"
@@ -184,11 +185,14 @@ bool skipped(const std::string& name, const BenchOptions& options)
     return false;
 }
 
-std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, const BenchOptions& options)
+std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, const BenchOptions& options,
+                                              bool forValidation)
 {
     const SceneCapabilities capabilities = s.composition != nullptr ? s.composition->capabilities : SceneCapabilities{};
+    const std::vector<BenchCombination> all
+        = forValidation ? validationCombinations(test, capabilities) : sweepCombinations(test, capabilities);
     std::vector<BenchCombination> list;
-    for (BenchCombination& c : filterCombinations(sweepCombinations(test, capabilities), options.filter))
+    for (BenchCombination& c : filterCombinations(all, options.filter))
         if ((options.lod || !c.lod) && !skipped(c.name, options))
             list.push_back(std::move(c));
     return list;
@@ -196,8 +200,11 @@ std::vector<BenchCombination> combinationsFor(const SceneInWindow& s, int test, 
 
 bool reached(const SceneInWindow& s, const BenchCombination& c)
 {
-    if (s.vboTests != nullptr)
-        return s.vboTests->currentVBOTest == c.method;
+    if (s.vboTests != nullptr) {
+        const CubeView& view = cubeViews[c.cubeView];
+        return s.vboTests->currentVBOTest == c.method && (s.vboTests->wireframe != 0) == view.wireframe
+               && s.vboTests->cameraAngleX == view.angleX && s.vboTests->cameraAngleY == view.angleY;
+    }
     return settingsMatch(c, s.composition->settings, s.composition->useMotionBlurForScene);
 }
 
@@ -215,6 +222,16 @@ void enter(SceneInWindow& s, const BenchCombination& c, int tessellationLevel)
 {
     for (const BenchKey& key : keysToEnter(c))
         press(*s.scene, key);
+    if (s.vboTests != nullptr && c.cubeView > 0) {
+        const CubeView& view = cubeViews[c.cubeView];
+        // A drag with the left button from (0, 0): x turns the camera's
+        // angle about y, and y, downwards, its angle about x.
+        s.scene->mouse(0, 0, 0, 0);
+        s.scene->mouseMotion(view.angleY, -view.angleX);
+        s.scene->mouse(0, 1, view.angleY, -view.angleX);
+        if (view.wireframe)
+            press(s, "wireframe");
+    }
     // The level keys step by one and act only while LOD is on.
     if (!c.lod || tessellationLevel <= 0 || s.composition == nullptr)
         return;
@@ -525,7 +542,7 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
                         {test, built.programName, built.compileMilliseconds, built.linkMilliseconds});
             GpuPassTimer gpuTimer;
 
-            const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
+            const std::vector<BenchCombination> combinations = combinationsFor(s, test, options, false);
             childProgress.line("count " + std::to_string(combinations.size()));
             std::size_t position = 0;
             for (const BenchCombination& c : combinations) {
@@ -794,6 +811,42 @@ void compareWithReference(const BenchCombination& c, const ReferenceFrames& refe
                         scene.height, findings);
 }
 
+// Pixels this close to a face's diagonal are left out of a wireframe
+// cube's comparison: a line one pixel wide, smoothed, and a pixel to spare.
+constexpr double diagonalMargin = 2.0;
+
+// The cube's top and bottom faces drawn by the validation itself, as
+// glDrawRangeElements is meant to draw them, read back like a frame.
+std::vector<std::uint8_t> topAndBottomFaces(ValidationScene& scene, bool wireframe)
+{
+    drawTopAndBottomFaces(*scene.s.scene, wireframe);
+    std::vector<std::uint8_t> faces = readFrame(scene.width, scene.height);
+    if (wireframe)
+        blankNearSegments(faces, scene.width, scene.height, 4, cubeFaceDiagonals(*scene.s.scene), diagonalMargin);
+    return faces;
+}
+
+// glDrawRangeElements draws two faces by design, so no other path draws its
+// picture: it is judged against those faces drawn on their own, to the
+// level the cube's paths are held to among themselves.
+void judgeRangeFaces(const BenchCombination& c, const ValidationScene& scene, const std::vector<std::uint8_t>& faces,
+                     ValidationRecord& record, ValidationSummary& summary, std::ostream& findings)
+{
+    ++summary.comparisons;
+    const ImageDifference difference = compareImages(faces, scene.frame, scene.width, scene.height, 4);
+    if (difference.maxChannelDifference <= methodAgreementLevels(c.test)) {
+        record.outcome = "matches";
+        return;
+    }
+    ++summary.mismatches;
+    record.outcome = "mismatch";
+    record.differingPixels = difference.differingPixels;
+    findings << "MISMATCH test " << c.test << " " << c.name
+             << ": differs from the top and bottom faces drawn on their own, " << differenceText(difference) << "\n";
+    const std::string stem = scene.options.outputDirectory + "/test" + std::to_string(c.test) + "-" + fileNamePart(c.name);
+    writeMismatchImages(stem, "two-faces", faces, c.methodName, scene.frame, scene.width, scene.height, findings);
+}
+
 } // namespace
 
 ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, int width, int height, std::ostream& out,
@@ -826,6 +879,10 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
                 tally.first = "the scene refused the keys of this combination";
             }
             scene.drawTwice();
+            // As lines, a quad and its two triangles differ by the diagonal:
+            // that is left out of every path's picture alike.
+            if (s.vboTests != nullptr && cubeViews[c.cubeView].wireframe)
+                blankNearSegments(frame, width, height, 4, cubeFaceDiagonals(*s.scene), diagonalMargin);
             childProgress.heartbeat();
         };
         // Every compared method's frame, until the settings' methods are
@@ -838,6 +895,9 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
         const auto validate = [&](const BenchCombination& c) {
             ++summary.combinations;
             draw(c);
+            std::vector<std::uint8_t> rangeFaces;
+            if (s.vboTests != nullptr && c.method == DRAW_RANGE_ELEMENTS)
+                rangeFaces = topAndBottomFaces(scene, cubeViews[c.cubeView].wireframe);
             const KnownDriverFault* fault = s.composition == nullptr
                                                 ? nullptr
                                                 : faultAffecting(context.driverFaults, *s.scene,
@@ -872,6 +932,10 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
                 hooks.validationFrame(c, frame);
             if (context.reference != nullptr)
                 compareWithReference(c, *context.reference, scene, draw, result, summary, findings);
+            if (!rangeFaces.empty()) {
+                judgeRangeFaces(c, scene, rangeFaces, result, summary, findings);
+                return record(result);
+            }
             if (!compared(c)) {
                 result.outcome = "not compared";
                 return record(result);
@@ -881,7 +945,7 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
             record(result);
         };
 
-        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options);
+        const std::vector<BenchCombination> combinations = combinationsFor(s, test, options, true);
         childProgress.line("count " + std::to_string(combinations.size()));
         bool fresh = true;
         for (std::size_t position = 0; position < combinations.size(); ++position) {
@@ -1122,7 +1186,7 @@ private:
         int later = 0;
         for (std::size_t step = 0; step < sequence.steps.size(); ++step) {
             const std::vector<KeptFrame>& frames = bySteps[stepKey(step)];
-            const std::optional<SettingsPictures> pictures = settingsPictures(kept, frames);
+            const std::optional<SettingsPictures> pictures = settingsPictures(kept, frames, methodAgreementLevels(test));
             if (!pictures || frames.empty())
                 throw std::runtime_error("cannot read the frames of test " + std::to_string(test) + " "
                                          + stepText(sequence, step) + " back");
@@ -1205,7 +1269,7 @@ private:
                 throw std::runtime_error("cannot read the majority's frame of test " + std::to_string(test) + " "
                                          + stepText(sequence, step) + " back");
             const ImageDifference difference = compareImages(*majority, frame, width, height, 4);
-            if (difference.differingPixels == 0) {
+            if (difference.maxChannelDifference <= methodAgreementLevels(test)) {
                 differing = false;
                 continue;
             }
@@ -1225,7 +1289,8 @@ private:
                 s.composition->settings.rebuildGeometry = true;
                 drawTwice();
                 errors(stepText(sequence, step) + " under " + method.name + ", rebuilt");
-                differing = compareImages(*majority, frame, width, height, 4).differingPixels > 0;
+                differing = compareImages(*majority, frame, width, height, 4).maxChannelDifference
+                            > methodAgreementLevels(test);
                 output.findings << (differing ? "; rebuilt, it still differs" : "; rebuilt, it draws the same");
             }
             output.findings << "\n";

@@ -1,5 +1,6 @@
 #include "bench/KeptFrames.h"
 
+#include "bench/BenchCombinations.h"
 #include "bench/PngWriter.h"
 
 #include <algorithm>
@@ -94,7 +95,8 @@ void KeptFrames::clear()
     std::filesystem::remove(directory + "/index.txt", ignored);
 }
 
-std::optional<SettingsPictures> settingsPictures(const KeptFrames& kept, const std::vector<KeptFrame>& frames)
+std::optional<SettingsPictures> settingsPictures(const KeptFrames& kept, const std::vector<KeptFrame>& frames,
+                                                 int levels)
 {
     SettingsPictures pictures;
     std::map<std::string, std::size_t> distinct; // by file
@@ -104,8 +106,18 @@ std::optional<SettingsPictures> settingsPictures(const KeptFrames& kept, const s
             std::optional<std::vector<std::uint8_t>> rgba = kept.picture(frame);
             if (!rgba)
                 return std::nullopt;
-            found = distinct.emplace(frame.file, pictures.distinct.size()).first;
-            pictures.distinct.push_back(std::move(*rgba));
+            std::size_t same = pictures.distinct.size();
+            if (levels > 0)
+                for (std::size_t earlier = 0; earlier < pictures.distinct.size() && same == pictures.distinct.size();
+                     ++earlier)
+                    if (rgba->size() == pictures.distinct[earlier].size()
+                        && compareImages(*rgba, pictures.distinct[earlier], static_cast<int>(rgba->size() / 4), 1, 4)
+                                   .maxChannelDifference
+                               <= levels)
+                        same = earlier;
+            found = distinct.emplace(frame.file, same).first;
+            if (same == pictures.distinct.size())
+                pictures.distinct.push_back(std::move(*rgba));
         }
         pictures.methods.push_back(frame.method);
         pictures.names.push_back(frame.name);
@@ -225,7 +237,7 @@ void judgeKeptCombinations(const KeptFrames& kept, int test, int width, int heig
     for (const std::string& settings : order) {
         const std::vector<KeptFrame>& frames = bySettings[settings];
         const std::string where = "test " + std::to_string(test) + " " + settings;
-        const std::optional<SettingsPictures> pictures = settingsPictures(kept, frames);
+        const std::optional<SettingsPictures> pictures = settingsPictures(kept, frames, methodAgreementLevels(test));
         if (!pictures)
             throw std::runtime_error("cannot read the frames of " + where + " back");
         if (frames.size() == 1) {

@@ -56,8 +56,10 @@ struct SettingsPictures {
 };
 
 // The pictures of one settings' kept frames (in the order of its methods),
-// read back. Nothing when one cannot be read.
-std::optional<SettingsPictures> settingsPictures(const KeptFrames& kept, const std::vector<KeptFrame>& frames);
+// read back. Nothing when one cannot be read. Two frames no channel of
+// which differs by more than levels count as one picture, the first.
+std::optional<SettingsPictures> settingsPictures(const KeptFrames& kept, const std::vector<KeptFrame>& frames,
+                                                 int levels = 0);
 
 // "USE_VBOS differs from the other 4 methods (A, B, C, D agree)", or with
 // two odd of five "... from 3 of the other 4 methods (A, B, C agree)".

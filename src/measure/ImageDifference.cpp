@@ -114,3 +114,38 @@ ToleranceResult compareImagesTolerant(const std::vector<std::uint8_t>& a, const 
     result.passes = result.failingFraction <= tolerance.maxFailingFraction;
     return result;
 }
+
+namespace {
+
+double squaredDistanceToSegment(double x, double y, const PixelSegment& s)
+{
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    const double lengthSquared = dx * dx + dy * dy;
+    double t = lengthSquared > 0.0 ? ((x - s.x0) * dx + (y - s.y0) * dy) / lengthSquared : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double nearX = s.x0 + t * dx - x;
+    const double nearY = s.y0 + t * dy - y;
+    return nearX * nearX + nearY * nearY;
+}
+
+} // namespace
+
+void blankNearSegments(std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                       const std::vector<PixelSegment>& segments, double distance)
+{
+    const std::size_t stride = static_cast<std::size_t>(channels);
+    const double limit = distance * distance;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::size_t offset
+                = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * stride;
+            if (offset + stride > pixels.size())
+                return;
+            for (const PixelSegment& segment : segments)
+                if (squaredDistanceToSegment(x + 0.5, y + 0.5, segment) <= limit) {
+                    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(offset), stride, std::uint8_t{0});
+                    break;
+                }
+        }
+}

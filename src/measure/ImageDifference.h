@@ -46,3 +46,16 @@ struct ToleranceResult {
 // pixels (a side not above 0) do not pass.
 ToleranceResult compareImagesTolerant(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width,
                                       int height, int channels, const ImageTolerance& tolerance);
+
+// A line segment in window coordinates (pixels, y up as OpenGL reads them).
+struct PixelSegment {
+    double x0, y0, x1, y1;
+};
+
+// Sets every pixel whose centre lies within `distance` of one of the
+// segments to zero, all channels: the parts of two pictures that are allowed
+// to differ (a face's diagonal drawn by one path and not the other) are left
+// out of their comparison alike. Rows run bottom-up, as glReadPixels gives
+// them.
+void blankNearSegments(std::vector<std::uint8_t>& pixels, int width, int height, int channels,
+                       const std::vector<PixelSegment>& segments, double distance);

@@ -67,6 +67,24 @@ TEST(BenchCombinations, CountsPerTestAndDriver)
               (std::vector<std::string>{"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"}));
 }
 
+// The validation sees the cube from the front, turned both ways (each
+// turn shows three faces, the two turns all six) and as lines; the paths
+// that draw the same settings share their settings' name. The other tests'
+// lists are the sweep's.
+TEST(BenchCombinations, TheValidationTurnsTheCube)
+{
+    std::vector<std::string> expected;
+    for (const char* path : {"DRAW_ARRAYS", "DRAW_ELEMENTS", "DRAW_RANGE_ELEMENTS"})
+        for (const char* view : {"", " / turned 30 45", " / turned -30 -135", " / wireframe 30 45",
+                                 " / wireframe -30 -135"})
+            expected.push_back(std::string(path) + view);
+    const std::vector<BenchCombination> cube = validationCombinations(1, {});
+    EXPECT_EQ(expected, names(cube));
+    EXPECT_EQ(byName(cube, "DRAW_ARRAYS / turned -30 -135").settingsName,
+              byName(cube, "DRAW_ELEMENTS / turned -30 -135").settingsName);
+    EXPECT_EQ(names(validationCombinations(2, allFeatures())), names(sweepCombinations(2, allFeatures())));
+}
+
 TEST(BenchCombinations, KeysLeadToEachCombinationAndBack)
 {
     const std::vector<BenchCombination> list = sweepCombinations(3, allFeatures());
@@ -145,13 +163,13 @@ TEST(BenchCombinations, ReferenceAllowancesFollowTheEdgesDrawn)
         BenchCombination combination;
         double allowed;
     } cases[] = {
-        {"surfaces", {2, USE_VBOS, PHONG, PASS_THRU, true, BenchEffect::None, "", "", ""}, 0.0025},
-        {"fog", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Fog, "", "", ""}, 0.0025},
-        {"stencil outline", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Outline, "", "", ""}, 0.005},
-        {"toon", {2, USE_DISPLAY_LISTS, TOON, NO_USE, false, BenchEffect::None, "", "", ""}, 0.005},
-        {"gooch", {3, USE_VERTEX_ARRAYS, GOOCH, CREATE_NORMAL_GEOMETRY, false, BenchEffect::None, "", "", ""}, 0.005},
-        {"the cube", {1, DRAW_RANGE_ELEMENTS, PHONG, NO_USE, false, BenchEffect::None, "", "", ""}, 0.005},
-        {"twice-size outline", {2, USE_VBOS, PHONG, NO_USE, false, BenchEffect::HighQualityOutline, "", "", ""}, 0.03},
+        {"surfaces", {2, USE_VBOS, PHONG, PASS_THRU, true, BenchEffect::None, 0, "", "", ""}, 0.0025},
+        {"fog", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Fog, 0, "", "", ""}, 0.0025},
+        {"stencil outline", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Outline, 0, "", "", ""}, 0.005},
+        {"toon", {2, USE_DISPLAY_LISTS, TOON, NO_USE, false, BenchEffect::None, 0, "", "", ""}, 0.005},
+        {"gooch", {3, USE_VERTEX_ARRAYS, GOOCH, CREATE_NORMAL_GEOMETRY, false, BenchEffect::None, 0, "", "", ""}, 0.005},
+        {"the cube", {1, DRAW_RANGE_ELEMENTS, PHONG, NO_USE, false, BenchEffect::None, 0, "", "", ""}, 0.005},
+        {"twice-size outline", {2, USE_VBOS, PHONG, NO_USE, false, BenchEffect::HighQualityOutline, 0, "", "", ""}, 0.03},
     };
     for (const auto& c : cases) {
         const ImageTolerance tolerance = referenceTolerance(c.combination);

@@ -70,7 +70,8 @@ TEST_F(BenchInWindow, SweepTimesEveryFrameOfEveryRepeat)
     EXPECT_NE(sceneOutput.text.find("Toggle VSynch: off"), std::string::npos);
 }
 
-// A short validation: the cube's two full paths, and the Phong pictures of
+// A short validation: the cube's two full paths from five views and its
+// range path against the two faces it draws, and the Phong pictures of
 // both large scenes (small geometry, so that a software driver is quick).
 TEST_F(BenchInWindow, EveryMethodDrawsTheSamePictureInEveryScene)
 {
@@ -81,8 +82,9 @@ TEST_F(BenchInWindow, EveryMethodDrawsTheSamePictureInEveryScene)
     large.filter = "/ PHONG / NO_USE / LOD off";
     large.slices = 8;
     large.modelFileName = "colored_sphere.ply";
-    // DRAW_ELEMENTS against DRAW_ARRAYS; four methods against the first in each scene.
-    const int expectedComparisons[2] = {1, 8};
+    // DRAW_ELEMENTS against DRAW_ARRAYS and DRAW_RANGE_ELEMENTS against its
+    // faces, from 5 views; four methods against the first in each scene.
+    const int expectedComparisons[2] = {10, 8};
     int run = 0;
     for (const BenchOptions& options : {cube, large}) {
         std::ostringstream findings;

@@ -323,13 +323,13 @@ TEST_F(BenchProgram, ReferenceSoftpipeAgrees)
     ASSERT_EQ(1u, verdict.size()) << run.out;
     // Softpipe cannot tessellate: test 2's 15 shader combinations with LOD
     // on, less the 6 that a driver fault marks, are not in the reference;
-    // the cube's 3 and test 2's other 18 are compared, 17 on EGL (no
-    // accumulation buffer, so no motion blur), where the bench goes with no
-    // display.
+    // the cube's 3 paths from 5 views and test 2's other 18 are compared,
+    // 17 on EGL (no accumulation buffer, so no motion blur), where the
+    // bench goes with no display.
     const char* display = std::getenv("DISPLAY");
     const bool egl = display == nullptr || *display == '\0';
-    EXPECT_NE(verdict[0].find(egl ? " 20 compared, 0 disagreements, 9 not in the reference: passed"
-                                  : " 21 compared, 0 disagreements, 9 not in the reference: passed"),
+    EXPECT_NE(verdict[0].find(egl ? " 32 compared, 0 disagreements, 9 not in the reference: passed"
+                                  : " 33 compared, 0 disagreements, 9 not in the reference: passed"),
               std::string::npos)
         << verdict[0];
     EXPECT_EQ("", python("import json, sys\n"

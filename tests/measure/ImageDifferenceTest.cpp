@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -220,4 +221,41 @@ TEST(TolerantImageComparison, AShortImageFailsWhereItHasNoPixels)
     EXPECT_FALSE(result.passes);
 
     EXPECT_FALSE(compareImagesTolerant(Bytes(), Bytes(), 0, 0, 4, ImageTolerance()).passes);
+}
+
+// The blanked pixels, drawn as rows from the top ('#' kept, '.' blanked),
+// worked out by hand from the pixel centres' distances to the segments.
+TEST(BlankNearSegments, BlanksThePixelsWhoseCentreIsNearASegment)
+{
+    struct Case {
+        const char* name;
+        std::vector<PixelSegment> segments;
+        double distance;
+        std::vector<std::string> rowsFromTop;
+    } cases[] = {
+        // Centres at y 1.5 and 2.5 are 0.5 from the line y = 2.
+        {"across the middle", {{0, 2, 6, 2}}, 0.6, {"######", "......", "......", "######"}},
+        // Only the centres past the end, within 0.6 of (3, 2), go.
+        {"ends at its end", {{0, 2, 3, 2}}, 0.6, {"######", "...###", "...###", "######"}},
+        // The diagonal (0,0)-(4,4) passes through the centres (k+.5, k+.5);
+        // their neighbours are 0.71 away.
+        {"a diagonal", {{0, 0, 4, 4}}, 0.5, {"###.##", "##.###", "#.####", ".#####"}},
+        {"two segments", {{0.5, 0.5, 0.5, 0.5}, {5.5, 3.5, 5.5, 3.5}}, 0.1, {"#####.", "######", "######", ".#####"}},
+        {"none", {}, 5.0, {"######", "######", "######", "######"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> pixels(6 * 4 * 2, 200);
+        blankNearSegments(pixels, 6, 4, 2, c.segments, c.distance);
+        std::vector<std::string> rows;
+        for (int y = 3; y >= 0; --y) {
+            std::string row;
+            for (int x = 0; x < 6; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y * 6 + x) * 2;
+                EXPECT_EQ(pixels[at], pixels[at + 1]) << c.name;
+                row += pixels[at] == 0 ? '.' : '#';
+            }
+            rows.push_back(row);
+        }
+        EXPECT_EQ(c.rowsFromTop, rows) << c.name;
+    }
 }
