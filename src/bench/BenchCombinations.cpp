@@ -10,11 +10,19 @@ const char* const benchEffectNames[8]
 
 namespace {
 
-// Against softpipe at 128 x 128, llvmpipe's smooth edges fail on at most
-// 0.31 % of the pixels (the cube's two faces seen edge-on, nearly all edge)
-// and its twice-size outline on 1.87 %; the allowances leave room above.
-constexpr double smoothEdgesAllowance = 0.005;
-constexpr double highQualityOutlineAllowance = 0.03;
+// Shares of the pixels the pictures cover. Against softpipe at 128 x 128,
+// llvmpipe's surfaces and smooth outlines fail on at most 0.13 %, the
+// cube's smoothed polygons (all edge when seen edge-on or as lines) on
+// 2.97 %, and the twice-size outline, given its 64 levels, on 0.45 %; a
+// shape that lost its outline fails on several per cent. The allowances
+// leave room above.
+constexpr double surfacesAllowance = 0.005;
+constexpr double smoothCubeAllowance = 0.05;
+constexpr double highQualityOutlineAllowance = 0.01;
+// The twice-size target is filtered down four samples to a pixel: where
+// two rasterisers put one of the four samples of a line differently, the
+// pixel is a quarter of the way over, 64 levels.
+constexpr int highQualityOutlineLevels = 64;
 
 BenchCombination named(BenchCombination c)
 {
@@ -225,10 +233,12 @@ bool settingsMatch(const BenchCombination& c, const SceneSettings& s, bool motio
 ImageTolerance referenceTolerance(const BenchCombination& c)
 {
     ImageTolerance tolerance;
-    if (c.effect == BenchEffect::HighQualityOutline)
+    tolerance.maxFailingFraction = surfacesAllowance;
+    if (c.effect == BenchEffect::HighQualityOutline) {
         tolerance.maxFailingFraction = highQualityOutlineAllowance;
-    else if (!sceneRow(c.test).kind || c.effect == BenchEffect::Outline || c.lightingModel == TOON
-             || c.lightingModel == GOOCH)
-        tolerance.maxFailingFraction = smoothEdgesAllowance;
+        tolerance.levels = highQualityOutlineLevels;
+    } else if (!sceneRow(c.test).kind) {
+        tolerance.maxFailingFraction = smoothCubeAllowance;
+    }
     return tolerance;
 }

@@ -98,7 +98,8 @@ bool settingsMatch(const BenchCombination& combination, const SceneSettings& set
 
 // How far a combination's frame may differ from a reference driver's. Two
 // rasterisers round edges differently: two levels and one pixel over are
-// allowed everywhere, on 0.25 % of the pixels; smooth edges (the outlines'
-// lines, the cube's smoothed polygons) get 0.5 %, and the twice-size
-// outline target, filtered down to the window, 3 %.
+// allowed everywhere, on 0.5 % of the pixels the pictures cover; the cube's
+// smoothed polygons, nearly all edge at a small size, get 5 %, and the
+// twice-size outline target, filtered down to the window, 64 levels (a
+// quarter of a pixel's samples) on 1 %. The caller sets the background.
 ImageTolerance referenceTolerance(const BenchCombination& combination);

@@ -315,6 +315,8 @@ int writeReferenceFrames(SceneHost& host, const BenchOptions& options, int width
     std::ofstream spoiled(directory + "/driver-faults.txt");
     ValidationContext context;
     context.namedFaults = presentFaults(checkKnownDriverFaults());
+    // What its own faults spoil is not judged among its methods either.
+    context.driverFaults = context.namedFaults;
     index << glText(GL_RENDERER) << " (" << glText(GL_VERSION) << ")\n";
     BenchHooks hooks;
     bool written = true;
@@ -377,14 +379,27 @@ std::optional<ReferenceFrames> drawReferenceFrames(const BenchOptions& options, 
         runText += "; its output is in " + directory + "/output.txt";
         return std::nullopt;
     }
-    for (std::string line; std::getline(index, line);) {
-        const std::size_t first = line.find('\t');
-        const std::size_t last = line.rfind('\t');
-        if (first == std::string::npos || last == first)
-            continue;
-        frames.files["test " + line.substr(0, first) + " " + line.substr(first + 1, last - first - 1)]
-            = directory + "/" + line.substr(last + 1);
-    }
+    // "N\tNAME\tVALUE" lines: "test N NAME" -> VALUE.
+    const auto readListed = [](std::istream& in, std::map<std::string, std::string>& into) {
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t first = line.find('\t');
+            const std::size_t last = line.rfind('\t');
+            if (first != std::string::npos && last != first)
+                into["test " + line.substr(0, first) + " " + line.substr(first + 1, last - first - 1)]
+                    = line.substr(last + 1);
+        }
+    };
+    readListed(index, frames.files);
+    for (auto& [name, file] : frames.files)
+        file = directory + "/" + file;
+    std::ifstream spoiled(directory + "/driver-faults.txt");
+    readListed(spoiled, frames.spoiled);
+    // The reference judged its own methods too: where it draws what this
+    // driver cannot, a fault of ours in one method shows there.
+    std::ifstream output(directory + "/output.txt");
+    for (std::string line; std::getline(output, line);)
+        if (line.rfind("MISMATCH ", 0) == 0)
+            frames.mismatches.push_back(line);
     return frames;
 }
 
@@ -439,6 +454,9 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
             context.reference = &*reference;
             std::cout << "Reference " << options.reference << " drew " << reference->files.size() << " frames in "
                       << static_cast<long>(std::lround(report.referenceSeconds)) << " s" << std::endl;
+            report.referenceMismatches = reference->mismatches;
+            for (const std::string& line : reference->mismatches)
+                std::cout << "REFERENCE " << options.reference << ": " << line << std::endl;
         } else {
             std::cout << "Reference " << options.reference << " failed: " << report.referenceRun << std::endl;
         }
@@ -457,16 +475,24 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
               << std::endl;
     bool referenceClean = true;
     if (reference) {
-        referenceClean = summary.referenceDisagreements == 0;
+        referenceClean = summary.referenceDisagreements == 0 && reference->mismatches.empty();
         if (!summary.notInReference.empty()) {
             std::cout << "Not in the reference " << options.reference << " (" << summary.notInReference.size() << "):";
             for (const std::string& name : summary.notInReference)
                 std::cout << "\n  " << name;
             std::cout << std::endl;
         }
+        if (!summary.spoiledInReference.empty())
+            std::cout << summary.spoiledInReference.size() << " combinations not compared: a fault of "
+                      << options.reference << " spoils them there" << std::endl;
+        if (summary.spoiledHereComparisons > 0)
+            std::cout << "Of the combinations a fault of this driver spoils, " << summary.spoiledHereComparisons
+                      << " compared with " << options.reference << ": " << summary.spoiledHereAgreements
+                      << " agree, the others differ as the fault explains" << std::endl;
         std::cout << "Reference " << options.reference << " (" << reference->renderer
                   << "): " << summary.referenceComparisons << " compared, " << summary.referenceDisagreements
-                  << " disagreements, " << summary.notInReference.size()
+                  << " disagreements, " << reference->mismatches.size() << " mismatches among its methods, "
+                  << summary.notInReference.size()
                   << " not in the reference: " << verdict(referenceClean, summary.referenceComparisons) << std::endl;
         std::filesystem::remove_all(referenceDirectory);
     }

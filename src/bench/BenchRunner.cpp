@@ -644,16 +644,24 @@ namespace {
 // differs between frames, so those rows stay out of the comparison.
 constexpr int frameRateRows = 24;
 
-std::vector<std::uint8_t> readFrame(int width, int height)
+// The frame-rate rows are set to the background, as if nothing were drawn
+// there, so that they count as empty where a share of the drawn pixels is
+// taken.
+std::vector<std::uint8_t> readFrame(int width, int height, std::uint8_t background)
 {
     std::vector<std::uint8_t> rgba = readBackBuffer(width, height);
+    const std::size_t keptRows = static_cast<std::size_t>(height > frameRateRows ? height - frameRateRows : 0);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
+    std::fill(rgba.begin() + static_cast<std::ptrdiff_t>(keptRows * rowBytes), rgba.end(), background);
     // Alpha is whatever the scene left in the buffer; the picture is RGB.
     for (std::size_t i = 3; i < rgba.size(); i += 4)
         rgba[i] = 255;
-    const std::size_t keptRows = static_cast<std::size_t>(height > frameRateRows ? height - frameRateRows : 0);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4u;
-    std::fill(rgba.begin() + static_cast<std::ptrdiff_t>(keptRows * rowBytes), rgba.end(), std::uint8_t{0});
     return rgba;
+}
+
+std::uint8_t backgroundLevel(const TestInterface& scene)
+{
+    return scene.whiteBackground ? 255 : 0;
 }
 
 // A scene prepared for validation whose second frame after a change is
@@ -673,7 +681,7 @@ public:
         s = createScene(host, test, width, height, options);
         s.scene->frameFinished = [this] {
             if (wanted)
-                frame = readFrame(width, height);
+                frame = readFrame(width, height, backgroundLevel(*s.scene));
         };
         prepareScene(s, true, options);
     }
@@ -764,12 +772,21 @@ std::string percentText(double fraction)
 
 // The frame just drawn against the reference's. A disagreement is drawn
 // again in a fresh scene before it counts: a faulty driver need not draw
-// the same wrong picture twice.
+// the same wrong picture twice. A frame a fault of this driver spoils
+// (spoiledHere) is compared once, and a disagreement is the fault's; one a
+// fault of the reference's spoils is not compared at all.
 void compareWithReference(const BenchCombination& c, const ReferenceFrames& reference, ValidationScene& scene,
-                          const std::function<void(const BenchCombination&)>& draw, ValidationRecord& record,
-                          ValidationSummary& summary, std::ostream& findings)
+                          const std::function<void(const BenchCombination&)>& draw, bool spoiledHere,
+                          ValidationRecord& record, ValidationSummary& summary, std::ostream& findings)
 {
     const std::string key = "test " + std::to_string(c.test) + " " + c.name;
+    if (const auto spoiled = reference.spoiled.find(key); spoiled != reference.spoiled.end()) {
+        summary.spoiledInReference.push_back(key + ": " + spoiled->second);
+        record.referenceOutcome = "spoiled in the reference";
+        findings << key << ": not compared, a fault of " << reference.driver << " spoils it there: " << spoiled->second
+                 << "\n";
+        return;
+    }
     const auto file = reference.files.find(key);
     if (file == reference.files.end()) {
         summary.notInReference.push_back(key);
@@ -784,9 +801,17 @@ void compareWithReference(const BenchCombination& c, const ReferenceFrames& refe
         findings << "REFERENCE " << key << ": cannot read the reference's frame " << file->second << "\n";
         return;
     }
-    ++summary.referenceComparisons;
-    const ImageTolerance tolerance = referenceTolerance(c);
+    ImageTolerance tolerance = referenceTolerance(c);
+    tolerance.backgroundLevel = backgroundLevel(*scene.s.scene);
     ToleranceResult result = compareImagesTolerant(scene.frame, *expected, scene.width, scene.height, 4, tolerance);
+    if (spoiledHere) {
+        ++summary.spoiledHereComparisons;
+        record.referenceFailingFraction = result.failingFraction;
+        record.referenceOutcome = result.passes ? "agrees" : "disagrees as this driver's fault spoils it";
+        summary.spoiledHereAgreements += result.passes ? 1 : 0;
+        return;
+    }
+    ++summary.referenceComparisons;
     if (!result.passes) {
         scene.close();
         scene.open(c.test);
@@ -801,10 +826,10 @@ void compareWithReference(const BenchCombination& c, const ReferenceFrames& refe
     }
     ++summary.referenceDisagreements;
     record.referenceOutcome = "disagrees";
-    findings << "DISAGREES " << key << ": " << result.failingPixels << " pixels ("
-             << percentText(result.failingFraction) << ") differ from " << reference.driver << " by more than "
-             << tolerance.levels << " levels within " << tolerance.radius << " pixel, twice; allowed "
-             << percentText(tolerance.maxFailingFraction) << "\n";
+    findings << "DISAGREES " << key << ": " << result.failingPixels << " of the " << result.consideredPixels
+             << " pixels drawn (" << percentText(result.failingFraction) << ") differ from " << reference.driver
+             << " by more than " << tolerance.levels << " levels within " << tolerance.radius
+             << " pixel, twice; allowed " << percentText(tolerance.maxFailingFraction) << "\n";
     const std::string stem
         = scene.options.outputDirectory + "/test" + std::to_string(c.test) + "-" + fileNamePart(c.name);
     writeMismatchImages(stem, fileNamePart(reference.driver), *expected, "driver", scene.frame, scene.width,
@@ -819,10 +844,12 @@ constexpr double diagonalMargin = 2.0;
 // glDrawRangeElements is meant to draw them, read back like a frame.
 std::vector<std::uint8_t> topAndBottomFaces(ValidationScene& scene, bool wireframe)
 {
-    drawTopAndBottomFaces(*scene.s.scene, wireframe);
-    std::vector<std::uint8_t> faces = readFrame(scene.width, scene.height);
+    const TestInterface& cube = *scene.s.scene;
+    drawTopAndBottomFaces(cube, wireframe);
+    std::vector<std::uint8_t> faces = readFrame(scene.width, scene.height, backgroundLevel(cube));
     if (wireframe)
-        blankNearSegments(faces, scene.width, scene.height, 4, cubeFaceDiagonals(*scene.s.scene), diagonalMargin);
+        blankNearSegments(faces, scene.width, scene.height, 4, cubeFaceDiagonals(cube), diagonalMargin,
+                          backgroundLevel(cube));
     return faces;
 }
 
@@ -882,7 +909,8 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
             // As lines, a quad and its two triangles differ by the diagonal:
             // that is left out of every path's picture alike.
             if (s.vboTests != nullptr && cubeViews[c.cubeView].wireframe)
-                blankNearSegments(frame, width, height, 4, cubeFaceDiagonals(*s.scene), diagonalMargin);
+                blankNearSegments(frame, width, height, 4, cubeFaceDiagonals(*s.scene), diagonalMargin,
+                                  backgroundLevel(*s.scene));
             childProgress.heartbeat();
         };
         // Every compared method's frame, until the settings' methods are
@@ -919,19 +947,22 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
             ValidationRecord result;
             result.test = test;
             result.name = c.name;
+            if (hooks.alterValidationFrame)
+                hooks.alterValidationFrame(c, frame);
+            // A spoiled frame too: a reference run lists it beside.
+            if (hooks.validationFrame)
+                hooks.validationFrame(c, frame);
             if (fault != nullptr) {
                 ++summary.driverFaultCombinations;
                 result.outcome = "driver fault";
                 result.driverFault = fault->name;
                 findings << "test " << test << " " << c.name << ": " << driverFaultText(*fault) << "\n";
+                if (context.reference != nullptr)
+                    compareWithReference(c, *context.reference, scene, draw, true, result, summary, findings);
                 return record(result);
             }
-            if (hooks.alterValidationFrame)
-                hooks.alterValidationFrame(c, frame);
-            if (hooks.validationFrame)
-                hooks.validationFrame(c, frame);
             if (context.reference != nullptr)
-                compareWithReference(c, *context.reference, scene, draw, result, summary, findings);
+                compareWithReference(c, *context.reference, scene, draw, false, result, summary, findings);
             if (!rangeFaces.empty()) {
                 judgeRangeFaces(c, scene, rangeFaces, result, summary, findings);
                 return record(result);

@@ -54,6 +54,12 @@ struct ReferenceFrames {
     std::string renderer; // as the reference reported it
     // "test N NAME" -> the raw RGBA file of that combination's frame.
     std::map<std::string, std::string> files;
+    // "test N NAME" -> the fault of the reference's own that spoils it: not
+    // drawn for comparison, and not blamed on the driver under test.
+    std::map<std::string, std::string> spoiled;
+    // The reference's own MISMATCH lines: its methods disagreed among
+    // themselves, where it draws what the driver under test cannot.
+    std::vector<std::string> mismatches;
 };
 
 // What the validation knows before it draws.
@@ -85,8 +91,9 @@ struct ValidationRecord {
     bool oddOneOut = false;
     // For an odd one out: the methods of the majority.
     std::vector<std::string> majority;
-    // With a reference: "agrees", "disagrees", "not in the reference" or
-    // empty (not compared with it).
+    // With a reference: "agrees", "disagrees", "not in the reference",
+    // "spoiled in the reference", "disagrees as this driver's fault spoils
+    // it" or empty (not compared with it).
     std::string referenceOutcome;
     double referenceFailingFraction = 0.0;
 };
@@ -141,6 +148,11 @@ struct ValidationSummary {
     int referenceComparisons = 0;
     int referenceDisagreements = 0;
     std::vector<std::string> notInReference; // "test N NAME"
+    std::vector<std::string> spoiledInReference; // "test N NAME: FAULT"
+    // Combinations a fault of this driver spoils, compared with the
+    // reference all the same; a disagreement there is the fault's.
+    int spoiledHereComparisons = 0;
+    int spoiledHereAgreements = 0;
     // Combinations whose child process crashed, hung or exited (isolated).
     int childFailures = 0;
     std::vector<ValidationRecord> records;

@@ -27,6 +27,9 @@ void writeChildContext(const std::string& prefix, const ValidationContext& conte
     reference << context.reference->driver << "\n" << context.reference->renderer << "\n";
     for (const auto& [key, file] : context.reference->files)
         reference << key << "\t" << file << "\n";
+    std::ofstream spoiled(prefix + ".reference-spoiled");
+    for (const auto& [key, fault] : context.reference->spoiled)
+        spoiled << key << "\t" << fault << "\n";
 }
 
 ValidationContext readChildContext(const SweepChild& child, ReferenceFrames& reference)
@@ -44,6 +47,12 @@ ValidationContext readChildContext(const SweepChild& child, ReferenceFrames& ref
         const std::size_t tab = line.rfind('\t');
         if (tab != std::string::npos)
             reference.files[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    std::ifstream spoiled(child.resultsPrefix + ".reference-spoiled");
+    for (std::string line; std::getline(spoiled, line);) {
+        const std::size_t tab = line.rfind('\t');
+        if (tab != std::string::npos)
+            reference.spoiled[line.substr(0, tab)] = line.substr(tab + 1);
     }
     context.reference = &reference;
     return context;

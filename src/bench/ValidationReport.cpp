@@ -88,7 +88,11 @@ std::string validationJsonText(const ValidationReport& report)
                                  {"seconds", report.referenceSeconds},
                                  {"comparisons", summary.referenceComparisons},
                                  {"disagreements", summary.referenceDisagreements},
-                                 {"notInReference", summary.notInReference}};
+                                 {"notInReference", summary.notInReference},
+                                 {"spoiledInReference", summary.spoiledInReference},
+                                 {"spoiledHereComparisons", summary.spoiledHereComparisons},
+                                 {"spoiledHereAgreements", summary.spoiledHereAgreements},
+                                 {"methodMismatches", report.referenceMismatches}};
     return document.dump(2) + "\n";
 }
 
@@ -107,6 +111,9 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
                        {"referenceComparisons", combinations.referenceComparisons},
                        {"referenceDisagreements", combinations.referenceDisagreements},
                        {"notInReference", combinations.notInReference},
+                       {"spoiledInReference", combinations.spoiledInReference},
+                       {"spoiledHereComparisons", combinations.spoiledHereComparisons},
+                       {"spoiledHereAgreements", combinations.spoiledHereAgreements},
                        {"childFailures", combinations.childFailures},
                        {"records", records}}},
                      {"keys",
@@ -136,6 +143,9 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         summary.referenceComparisons = c.at("referenceComparisons").get<int>();
         summary.referenceDisagreements = c.at("referenceDisagreements").get<int>();
         summary.notInReference = c.at("notInReference").get<std::vector<std::string>>();
+        summary.spoiledInReference = c.value("spoiledInReference", std::vector<std::string>());
+        summary.spoiledHereComparisons = c.value("spoiledHereComparisons", 0);
+        summary.spoiledHereAgreements = c.value("spoiledHereAgreements", 0);
         summary.childFailures = c.at("childFailures").get<int>();
         for (const json& entry : c.at("records"))
             summary.records.push_back(recordFrom(entry));
@@ -168,6 +178,10 @@ void mergeValidationSummary(const ValidationSummary& child, ValidationSummary& i
     into.referenceComparisons += child.referenceComparisons;
     into.referenceDisagreements += child.referenceDisagreements;
     into.notInReference.insert(into.notInReference.end(), child.notInReference.begin(), child.notInReference.end());
+    into.spoiledInReference.insert(into.spoiledInReference.end(), child.spoiledInReference.begin(),
+                                   child.spoiledInReference.end());
+    into.spoiledHereComparisons += child.spoiledHereComparisons;
+    into.spoiledHereAgreements += child.spoiledHereAgreements;
     into.childFailures += child.childFailures;
     into.records.insert(into.records.end(), child.records.begin(), child.records.end());
 }

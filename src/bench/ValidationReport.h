@@ -20,6 +20,8 @@ struct ValidationReport {
     std::string referenceRenderer;
     std::string referenceRun;
     double referenceSeconds = 0.0;
+    // The reference's own MISMATCH lines (its methods among themselves).
+    std::vector<std::string> referenceMismatches;
     KeyValidationSummary keys;
     bool passed = false;
 };

@@ -103,14 +103,26 @@ ToleranceResult compareImagesTolerant(const std::vector<std::uint8_t>& a, const 
     const PixelGrid second{b, width, height, stride, colourChannels};
     const int radius = std::max(0, tolerance.radius);
     const int levels = std::max(0, tolerance.levels);
+    const auto covers = [&](const PixelGrid& grid, int x, int y) {
+        if (!grid.has(x, y))
+            return true;
+        for (std::size_t channel = 0; channel < colourChannels; ++channel)
+            if (grid.bytes[grid.offset(x, y) + channel] != *tolerance.backgroundLevel)
+                return true;
+        return false;
+    };
+    std::size_t covered = 0;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
+            if (tolerance.backgroundLevel && (covers(first, x, y) || covers(second, x, y)))
+                ++covered;
             if (!hasMatch(first, x, y, second, radius, levels) || !hasMatch(second, x, y, first, radius, levels))
                 ++result.failingPixels;
         }
     }
-    result.failingFraction
-        = static_cast<double>(result.failingPixels) / (static_cast<double>(width) * static_cast<double>(height));
+    // Two empty pictures cover nothing; their share is taken over the frame.
+    result.consideredPixels = covered > 0 ? covered : static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    result.failingFraction = static_cast<double>(result.failingPixels) / static_cast<double>(result.consideredPixels);
     result.passes = result.failingFraction <= tolerance.maxFailingFraction;
     return result;
 }
@@ -132,7 +144,7 @@ double squaredDistanceToSegment(double x, double y, const PixelSegment& s)
 } // namespace
 
 void blankNearSegments(std::vector<std::uint8_t>& pixels, int width, int height, int channels,
-                       const std::vector<PixelSegment>& segments, double distance)
+                       const std::vector<PixelSegment>& segments, double distance, std::uint8_t level)
 {
     const std::size_t stride = static_cast<std::size_t>(channels);
     const double limit = distance * distance;
@@ -144,7 +156,7 @@ void blankNearSegments(std::vector<std::uint8_t>& pixels, int width, int height,
                 return;
             for (const PixelSegment& segment : segments)
                 if (squaredDistanceToSegment(x + 0.5, y + 0.5, segment) <= limit) {
-                    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(offset), stride, std::uint8_t{0});
+                    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(offset), stride, level);
                     break;
                 }
         }

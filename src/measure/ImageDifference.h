@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct ImageDifference {
@@ -30,11 +31,18 @@ struct ImageTolerance {
     int radius = 1;
     // The share of failing pixels the images may have and still pass.
     double maxFailingFraction = 0.0025;
+    // When set, the share is taken over the pixels the pictures cover (a
+    // colour channel of either differs from this level), not the whole
+    // frame: a shape's missing outline is a large share of the shape and a
+    // small one of a mostly empty window.
+    std::optional<std::uint8_t> backgroundLevel;
 };
 
 struct ToleranceResult {
     std::size_t failingPixels = 0;
-    // failingPixels of width * height.
+    // The pixels the share is taken over: all, or those covered.
+    std::size_t consideredPixels = 0;
+    // failingPixels of consideredPixels.
     double failingFraction = 0.0;
     bool passes = false;
 };
@@ -53,9 +61,9 @@ struct PixelSegment {
 };
 
 // Sets every pixel whose centre lies within `distance` of one of the
-// segments to zero, all channels: the parts of two pictures that are allowed
+// segments to `level` on all channels (the background's): the parts of two pictures that are allowed
 // to differ (a face's diagonal drawn by one path and not the other) are left
 // out of their comparison alike. Rows run bottom-up, as glReadPixels gives
 // them.
 void blankNearSegments(std::vector<std::uint8_t>& pixels, int width, int height, int channels,
-                       const std::vector<PixelSegment>& segments, double distance);
+                       const std::vector<PixelSegment>& segments, double distance, std::uint8_t level = 0);

@@ -161,19 +161,20 @@ TEST(BenchCombinations, ReferenceAllowancesFollowTheEdgesDrawn)
     const struct {
         const char* name;
         BenchCombination combination;
+        int levels;
         double allowed;
     } cases[] = {
-        {"surfaces", {2, USE_VBOS, PHONG, PASS_THRU, true, BenchEffect::None, 0, "", "", ""}, 0.0025},
-        {"fog", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Fog, 0, "", "", ""}, 0.0025},
-        {"stencil outline", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Outline, 0, "", "", ""}, 0.005},
-        {"toon", {2, USE_DISPLAY_LISTS, TOON, NO_USE, false, BenchEffect::None, 0, "", "", ""}, 0.005},
-        {"gooch", {3, USE_VERTEX_ARRAYS, GOOCH, CREATE_NORMAL_GEOMETRY, false, BenchEffect::None, 0, "", "", ""}, 0.005},
-        {"the cube", {1, DRAW_RANGE_ELEMENTS, PHONG, NO_USE, false, BenchEffect::None, 0, "", "", ""}, 0.005},
-        {"twice-size outline", {2, USE_VBOS, PHONG, NO_USE, false, BenchEffect::HighQualityOutline, 0, "", "", ""}, 0.03},
+        {"surfaces", {2, USE_VBOS, PHONG, PASS_THRU, true, BenchEffect::None, 0, "", "", ""}, 2, 0.005},
+        {"fog", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Fog, 0, "", "", ""}, 2, 0.005},
+        {"stencil outline", {3, USE_VBOS, PHONG, NO_USE, false, BenchEffect::Outline, 0, "", "", ""}, 2, 0.005},
+        {"toon", {2, USE_DISPLAY_LISTS, TOON, NO_USE, false, BenchEffect::None, 0, "", "", ""}, 2, 0.005},
+        {"the cube", {1, DRAW_RANGE_ELEMENTS, PHONG, NO_USE, false, BenchEffect::None, 0, "", "", ""}, 2, 0.05},
+        {"twice-size outline", {2, USE_VBOS, PHONG, NO_USE, false, BenchEffect::HighQualityOutline, 0, "", "", ""},
+         64, 0.01},
     };
     for (const auto& c : cases) {
         const ImageTolerance tolerance = referenceTolerance(c.combination);
-        EXPECT_EQ(2, tolerance.levels) << c.name;
+        EXPECT_EQ(c.levels, tolerance.levels) << c.name;
         EXPECT_EQ(1, tolerance.radius) << c.name;
         EXPECT_DOUBLE_EQ(c.allowed, tolerance.maxFailingFraction) << c.name;
     }

@@ -322,27 +322,66 @@ TEST_F(BenchProgram, ReferenceSoftpipeAgrees)
     const std::vector<std::string> verdict = linesStartingWith(run.out, "Reference softpipe (softpipe");
     ASSERT_EQ(1u, verdict.size()) << run.out;
     // Softpipe cannot tessellate: test 2's 15 shader combinations with LOD
-    // on, less the 6 that a driver fault marks, are not in the reference;
+    // on are not in the reference (the 6 a fault of this driver marks
+    // among them too); the 4 marked ones with LOD off are compared, and
+    // differ as the fault explains, without failing;
     // the cube's 3 paths from 5 views and test 2's other 18 are compared,
     // 17 on EGL (no accumulation buffer, so no motion blur), where the
     // bench goes with no display.
     const char* display = std::getenv("DISPLAY");
     const bool egl = display == nullptr || *display == '\0';
-    EXPECT_NE(verdict[0].find(egl ? " 32 compared, 0 disagreements, 9 not in the reference: passed"
-                                  : " 33 compared, 0 disagreements, 9 not in the reference: passed"),
+    EXPECT_NE(verdict[0].find(egl ? " 32 compared, 0 disagreements, 0 mismatches among its methods, 15 not in the "
+                                    "reference: passed"
+                                  : " 33 compared, 0 disagreements, 0 mismatches among its methods, 15 not in the "
+                                    "reference: passed"),
               std::string::npos)
         << verdict[0];
+    EXPECT_EQ(1u, linesStartingWith(run.out, "Of the combinations a fault of this driver spoils, 4 compared with "
+                                             "softpipe: 0 agree, the others differ as the fault explains")
+                      .size())
+        << run.out;
     EXPECT_EQ("", python("import json, sys\n"
                          "d = json.load(open(sys.argv[1]))\n"
                          "assert d['driverFaults'][0]['name'] == 'lines after a geometry stage', d['driverFaults']\n"
                          "r = d['reference']\n"
                          "assert r['driver'] == 'softpipe' and r['disagreements'] == 0, r\n"
-                         "assert len(r['notInReference']) == 9, r['notInReference']\n"
+                         "assert len(r['notInReference']) == 15, r['notInReference']\n"
                          "assert all('LOD on' in n for n in r['notInReference']), r['notInReference']\n"
+                         "assert r['spoiledHereComparisons'] == 4 and r['methodMismatches'] == [], r\n"
                          "outcomes = {c['reference'] for c in d['combinations'] if 'reference' in c}\n"
-                         "assert outcomes == {'agrees', 'not in the reference'}, outcomes\n"
+                         "assert outcomes == {'agrees', 'not in the reference', "
+                         "'disagrees as this driver\\'s fault spoils it'}, outcomes\n"
                          "assert d['passed'] is True\n",
                          json));
+}
+
+// The other way round: softpipe under test, llvmpipe the reference. What
+// llvmpipe's own line fault spoils is its own: not compared, listed as the
+// reference's, and not blamed on softpipe; the run passes.
+TEST_F(BenchProgram, TheReferencesOwnFaultIsNotBlamedOnTheDriverUnderTest)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const ProgramResult run = bench("--validate --reference llvmpipe --test 2 --slices 8 --size 128x128 --seed 1 "
+                                    "--walk 0 --filter TOON --skip USE_NO_CACHING --skip USE_VERTEX_ARRAYS "
+                                    "--skip USE_DISPLAY_LISTS --output-dir '"
+                                        + directory.string() + "'",
+                                    "LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=softpipe");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(2u, linesStartingWith(run.out, "test 2 USE_VBOS / TOON / ").size()) << run.out;
+    EXPECT_NE(run.out.find("test 2 USE_VBOS / TOON / PASS_THRU / LOD off: not compared, a fault of llvmpipe spoils "
+                           "it there: lines after a geometry stage\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(1u, linesStartingWith(run.out, "2 combinations not compared: a fault of llvmpipe spoils them there")
+                      .size())
+        << run.out;
+    const std::vector<std::string> verdict = linesStartingWith(run.out, "Reference llvmpipe (llvmpipe");
+    ASSERT_EQ(1u, verdict.size()) << run.out;
+    EXPECT_NE(verdict[0].find(" 1 compared, 0 disagreements, 0 mismatches among its methods, 0 not in the reference: "
+                              "passed"),
+              std::string::npos)
+        << verdict[0];
 }
 
 // Each test and repeat of a sweep runs in a child process: a driver crash

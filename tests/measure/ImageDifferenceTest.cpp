@@ -259,3 +259,35 @@ TEST(BlankNearSegments, BlanksThePixelsWhoseCentreIsNearASegment)
         EXPECT_EQ(c.rowsFromTop, rows) << c.name;
     }
 }
+
+// With a background, the failing share is taken over the pixels either
+// picture covers: a 10 x 10 white frame with a 2 x 2 black square, one
+// corner of which the other picture lacks, fails on 1 pixel of the 4
+// covered (25 %), where over the frame it is 1 %; two blank frames are
+// taken over the whole frame.
+TEST(TolerantImageComparison, TheShareIsOfTheCoveredPixelsWhenTheBackgroundIsKnown)
+{
+    Bytes square(10 * 10 * 3, 255);
+    for (int y : {4, 5})
+        for (int x : {4, 5})
+            std::fill_n(square.begin() + (y * 10 + x) * 3, 3, std::uint8_t{0});
+    Bytes lacking = square;
+    std::fill_n(lacking.begin() + (5 * 10 + 5) * 3, 3, std::uint8_t{255});
+    ImageTolerance exact;
+    exact.radius = 0;
+    exact.levels = 0;
+    exact.maxFailingFraction = 0.1;
+    const ToleranceResult overFrame = compareImagesTolerant(square, lacking, 10, 10, 3, exact);
+    EXPECT_EQ(1u, overFrame.failingPixels);
+    EXPECT_EQ(100u, overFrame.consideredPixels);
+    EXPECT_TRUE(overFrame.passes);
+    exact.backgroundLevel = 255;
+    const ToleranceResult overSquare = compareImagesTolerant(square, lacking, 10, 10, 3, exact);
+    EXPECT_EQ(4u, overSquare.consideredPixels);
+    EXPECT_DOUBLE_EQ(0.25, overSquare.failingFraction);
+    EXPECT_FALSE(overSquare.passes);
+    const Bytes blank(10 * 10 * 3, 255);
+    const ToleranceResult blanks = compareImagesTolerant(blank, blank, 10, 10, 3, exact);
+    EXPECT_EQ(100u, blanks.consideredPixels);
+    EXPECT_TRUE(blanks.passes);
+}
