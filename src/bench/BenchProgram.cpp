@@ -3,6 +3,7 @@
 #include "bench/BenchRunner.h"
 #include "bench/IsolatedSweep.h"
 #include "bench/IsolatedValidation.h"
+#include "bench/LightingProbes.h"
 #include "bench/ValidationReport.h"
 #include "bench/PrivateDisplay.h"
 #include "bench/Screenshots.h"
@@ -438,6 +439,14 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
     report.faults = checkKnownDriverFaults();
     for (const FaultCheck& check : report.faults)
         std::cout << describedFault(check) << std::endl;
+    // Our shaders against the lighting formulas: the comparisons below set
+    // our methods against each other, which share every shader.
+    report.lightingProbes = runLightingProbes(host.driver());
+    bool lightingClean = true;
+    for (const LightingProbeResult& result : report.lightingProbes) {
+        std::cout << describedLightingProbe(result) << std::endl;
+        lightingClean = lightingClean && !result.wrong();
+    }
     ValidationContext context;
     context.driverFaults = presentFaults(report.faults);
 
@@ -504,8 +513,8 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
               << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
               << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures) << ": "
               << verdict(keysClean, keys.steps) << std::endl;
-    report.passed
-        = stillClean && keysClean && referenceClean && referenceUsable && summary.combinations + keys.steps > 0;
+    report.passed = stillClean && keysClean && referenceClean && referenceUsable && lightingClean
+                    && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {
         std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #include "bench/ValidationReport.h"
 
+#include "scenes/SceneSettings.h"
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -41,6 +43,25 @@ ValidationRecord recordFrom(const json& entry)
     return record;
 }
 
+json lightingProbeJson(const LightingProbeResult& result)
+{
+    json entry{{"model", lightingModelNames[result.lightingModel]}, {"ran", result.ran}};
+    if (!result.ran) {
+        entry["whyNot"] = result.whyNot;
+        return entry;
+    }
+    json pixels = json::array();
+    for (const LightingProbePixel& p : result.pixels)
+        pixels.push_back({{"x", p.x},
+                          {"y", p.y},
+                          {"drawn", {p.drawn[0], p.drawn[1], p.drawn[2]}},
+                          {"formula", {p.formula[0], p.formula[1], p.formula[2]}}});
+    entry["toleranceLevels"] = lightingProbeToleranceLevels;
+    entry["wrongPixels"] = result.wrongPixels();
+    entry["pixels"] = pixels;
+    return entry;
+}
+
 } // namespace
 
 std::string validationJsonText(const ValidationReport& report)
@@ -53,6 +74,9 @@ std::string validationJsonText(const ValidationReport& report)
                           {"present", check.detection.present},
                           {"detail", check.detection.detail},
                           {"seconds", check.seconds}});
+    json probes = json::array();
+    for (const LightingProbeResult& result : report.lightingProbes)
+        probes.push_back(lightingProbeJson(result));
     json combinations = json::array();
     for (const ValidationRecord& record : report.combinations.records)
         combinations.push_back(recordJson(record));
@@ -62,6 +86,7 @@ std::string validationJsonText(const ValidationReport& report)
         {"renderer", report.renderer},
         {"version", report.version},
         {"driverFaults", faults},
+        {"lightingProbes", probes},
         {"combinations", combinations},
         {"summary",
          {{"combinations", summary.combinations},

@@ -1,9 +1,10 @@
 #pragma once
 // The JSON record of a validation: the driver, the faults its detectors
-// found, every combination's outcome, the reference driver's verdict and the
+// found, the lighting probes' pixels, every combination's outcome, the reference driver's verdict and the
 // key validation's figures. Plain data, no OpenGL.
 
 #include "bench/BenchRunner.h"
+#include "bench/LightingProbes.h"
 
 #include <string>
 
@@ -13,6 +14,7 @@ struct ValidationReport {
     std::string renderer;
     std::string version;
     std::vector<FaultCheck> faults;
+    std::vector<LightingProbeResult> lightingProbes;
     ValidationSummary combinations;
     // With --reference: its driver as named, the renderer it reported and
     // how its child run ended; empty without.

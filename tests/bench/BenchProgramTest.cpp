@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -269,6 +270,15 @@ TEST_F(BenchProgram, FullValidationPasses)
     const std::string level = driverLevel();
     const bool geometryStages = level != "2.1";
     const bool tessellation = level == "native";
+    // Our lighting against its formulas, after the detectors: a line per
+    // model, none wrong; below GLSL 3.30 only the fixed pipeline and Phong
+    // can be drawn.
+    const std::vector<std::string> probes = linesStartingWith(run.out, "Lighting probe ");
+    EXPECT_EQ(6u, probes.size()) << run.out;
+    EXPECT_TRUE(linesStartingWith(run.out, "LIGHTING WRONG ").empty()) << run.out;
+    const auto notRun = std::count_if(probes.begin(), probes.end(),
+                                      [](const std::string& line) { return line.find(" not run: ") != std::string::npos; });
+    EXPECT_EQ(level == "2.1" ? 4 : 0, notRun) << run.out;
     if (!geometryStages) {
         EXPECT_EQ(1u, linesStartingWith(run.out, "Driver fault not checked: lines after a geometry stage: ").size())
             << run.out;

@@ -96,3 +96,34 @@ TEST(ValidationReport, TheJsonNamesTheOddOneAndItsMajority)
     EXPECT_FALSE(none.contains("majority"));
     EXPECT_EQ(0, document.at("summary").at("withoutMajority"));
 }
+
+TEST(ValidationReport, TheJsonGivesEachLightingProbesPixelsOrWhyItDidNotRun)
+{
+    ValidationReport report;
+    LightingProbeResult drawn;
+    drawn.lightingModel = 1;
+    drawn.ran = true;
+    LightingProbePixel pixel;
+    pixel.x = 16;
+    pixel.y = 47;
+    pixel.drawn[0] = 100; // 10 levels from the formula: wrong
+    pixel.formula[0] = 90;
+    drawn.pixels = {pixel};
+    LightingProbeResult skipped;
+    skipped.lightingModel = 5;
+    skipped.whyNot = "no GLSL 3.30";
+    report.lightingProbes = {drawn, skipped};
+
+    const nlohmann::json document = nlohmann::json::parse(validationJsonText(report));
+    const nlohmann::json& phong = document.at("lightingProbes").at(0);
+    EXPECT_EQ("PHONG", phong.at("model"));
+    EXPECT_EQ(1, phong.at("wrongPixels"));
+    EXPECT_EQ(47, phong.at("pixels").at(0).at("y"));
+    EXPECT_EQ((std::vector<int>{100, 0, 0}), phong.at("pixels").at(0).at("drawn").get<std::vector<int>>());
+    EXPECT_EQ((std::vector<int>{90, 0, 0}), phong.at("pixels").at(0).at("formula").get<std::vector<int>>());
+    const nlohmann::json& gooch = document.at("lightingProbes").at(1);
+    EXPECT_EQ("GOOCH", gooch.at("model"));
+    EXPECT_EQ(false, gooch.at("ran"));
+    EXPECT_EQ("no GLSL 3.30", gooch.at("whyNot"));
+    EXPECT_FALSE(gooch.contains("pixels"));
+}
