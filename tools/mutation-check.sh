@@ -32,8 +32,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 #           reference  the small validation with --reference softpipe
 #           ctest:NAME the ctest test NAME (its executable is the part
 #                      before the first dot)
-#   EXPECT  text the check's output must hold for a catch to count (for
-#           a fault of one method: the findings must name that method)
+#   EXPECT  text the check's output must hold for a catch to count: for
+#           a fault of one method, the findings must name that method as
+#           the odd one out
 fault_names=()
 declare -A fault_file fault_tests fault_check fault_expect fault_edits
 edit_old=()
@@ -55,13 +56,15 @@ edit() {
 
 # Display lists: the colour change of `c` is not seen by the list's content,
 # so the list of white shapes is replayed.
-fault dl-stale-after-c src/scenes/SuperQuadricsTests.cpp 2 validate
+fault dl-stale-after-c src/scenes/SuperQuadricsTests.cpp 2 validate \
+    'USE_DISPLAY_LISTS differs from the other'
 edit 'content.colours = !colourPass ? 0 : settings.useColoredObjects ? 2 : 1;' \
      'content.colours = !colourPass ? 0 : 1;'
 
 # Buffer objects: the normal buffer outlives the release before a rebuild
 # and is not uploaded again, so `z` draws new positions with old normals.
-fault vbo-stale-normals-after-z src/scenes/GeometryCache.cpp 2 validate
+fault vbo-stale-normals-after-z src/scenes/GeometryCache.cpp 2 validate \
+    'USE_VBOS differs from the other'
 edit '        glGenBuffers(1, upload.name);' \
      '        if (upload.name == &normalBuffer && normalBuffer != 0)
             continue;
@@ -70,17 +73,20 @@ edit 'for (GLuint* name : {&colorBuffer, &texCoordBuffer, &normalBuffer, &positi
      'for (GLuint* name : {&colorBuffer, &texCoordBuffer, &positionBuffer}) {'
 
 # Vertex arrays: every run of one glDrawArrays one corner short.
-fault va-one-vertex-short src/scenes/GeometryCache.cpp 2,3 validate
+fault va-one-vertex-short src/scenes/GeometryCache.cpp 2,3 validate \
+    'USE_VERTEX_ARRAYS differs from the other'
 edit 'glDrawArrays(run.mode, run.first, run.count);' \
      'glDrawArrays(run.mode, run.first, positions.buffer == 0 ? run.count - 1 : run.count);'
 
 # Immediate mode by value, doubles (test 2): s and t swapped.
-fault immediate-swapped-st src/scenes/GeometryCache.cpp 2 validate
+fault immediate-swapped-st src/scenes/GeometryCache.cpp 2 validate \
+    'USE_NO_CACHING_METHOD_1 differs from the other'
 edit 'glMultiTexCoord2d(GL_TEXTURE0, t[0], t[1]);' \
      'glMultiTexCoord2d(GL_TEXTURE0, t[1], t[0]);'
 
 # Buffer objects: colours read with the stride of three components.
-fault vbo-colour-stride src/scenes/GeometryCache.cpp 3 validate
+fault vbo-colour-stride src/scenes/GeometryCache.cpp 3 validate \
+    'USE_VBOS differs from the other'
 edit 'glColorPointer(4, type, 0, array.data);' \
      'glColorPointer(4, type, array.buffer != 0 ? static_cast<GLsizei>(3 * typeSize(type)) : 0, array.data);'
 
@@ -97,12 +103,14 @@ edit 'glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffse
 
 # Buffer objects, test 3: a polygon run drawn as one glDrawArrays, which
 # joins every face's corners into one polygon.
-fault vbo-polygon-run-one-draw src/scenes/GeometryCache.cpp 3 validate
+fault vbo-polygon-run-one-draw src/scenes/GeometryCache.cpp 3 validate \
+    'USE_VBOS differs from the other'
 edit 'if (run.polygonSize > 0) {' \
      'if (run.polygonSize > 0 && positions.buffer == 0) {'
 
 # Vertex arrays, test 3: quads drawn as triangle strips.
-fault va-quads-as-strip src/scenes/GeometryCache.cpp 3 validate
+fault va-quads-as-strip src/scenes/GeometryCache.cpp 3 validate \
+    'USE_VERTEX_ARRAYS differs from the other'
 edit 'drawPolygons(run, firsts, counts);' \
      'drawPolygons(positions.buffer == 0 && run.polygonSize == 4
                                  ? DrawRun{GL_TRIANGLE_STRIP, run.first, run.count, run.attributes, run.polygonSize}
@@ -111,7 +119,8 @@ edit 'drawPolygons(run, firsts, counts);' \
 
 # Vertex arrays, test 3 with tessellation: a polygon's patch one corner
 # short.
-fault va-patch-corner-short src/scenes/GeometryCache.cpp 3 validate
+fault va-patch-corner-short src/scenes/GeometryCache.cpp 3 validate \
+    'USE_VERTEX_ARRAYS differs from the other'
 edit 'glDrawArrays(run.mode, run.first, run.count);' \
      'if (run.mode == GL_PATCHES && positions.buffer == 0) {
                     GLint patchCorners = 3;
@@ -128,7 +137,8 @@ edit 'return a.colours == b.colours && a.tessellated == b.tessellated && a.geome
 
 # Display lists, test 3: under motion blur the list is replayed without
 # the content check.
-fault dl-stale-under-motion-blur src/scenes/ModelLoaderTests.cpp 3 validate
+fault dl-stale-under-motion-blur src/scenes/ModelLoaderTests.cpp 3 validate \
+    'USE_DISPLAY_LISTS differs from the other'
 edit 'if (!cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))' \
      'if (!(useMotionBlurForScene && !outlinePass && settings.currentVBOTest == USE_DISPLAY_LISTS
               && cache.hasList(ListPass::Normal)
