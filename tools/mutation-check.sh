@@ -32,9 +32,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 #           reference  the small validation with --reference softpipe
 #           ctest:NAME the ctest test NAME (its executable is the part
 #                      before the first dot)
-#   EXPECT  text the check's output must hold for a catch to count: for
-#           a fault of one method, the findings must name that method as
-#           the odd one out
+#   EXPECT  text the check's output, and each of its MISMATCH lines, must
+#           hold for a catch to count: for a fault of one method, the
+#           findings must name that method as the odd one out
 fault_names=()
 declare -A fault_file fault_tests fault_check fault_expect fault_edits
 edit_old=()
@@ -339,7 +339,9 @@ for name in "${selected[@]}"; do
         verdict="did not build"
     elif run_check "${fault_check[$name]}" "${fault_tests[$name]}" "$log"; then
         verdict="missed"
-    elif [ -n "${fault_expect[$name]}" ] && ! grep -qF -- "${fault_expect[$name]}" "$log"; then
+    elif [ -n "${fault_expect[$name]}" ] && { ! grep -qF -- "${fault_expect[$name]}" "$log" ||
+        grep '^MISMATCH' "$log" | grep -qvF -- "${fault_expect[$name]}"; }; then
+        # Every mismatch must blame the planted method, not only one.
         verdict="missed (not named: ${fault_expect[$name]})"
     else
         verdict="caught"
