@@ -135,9 +135,17 @@ fault cache-ignores-tessellation src/scenes/GeometryCache.cpp 2,3 ctest:Geometry
 edit 'return a.colours == b.colours && a.tessellated == b.tessellated && a.geometryStage == b.geometryStage' \
      'return a.colours == b.colours && a.geometryStage == b.geometryStage'
 
-# Display lists, test 3: under motion blur the list is replayed without
-# the content check.
-fault dl-stale-under-motion-blur src/scenes/ModelLoaderTests.cpp 3 validate \
+# Display lists: under motion blur the list is replayed without the content
+# check. In test 2, where `c` changes the list's colours without a rebuild;
+# in test 3, where only a lighting key with a geometry stage chosen does.
+fault dl-stale-under-motion-blur-test2 src/scenes/SuperQuadricsTests.cpp 2 validate \
+    'USE_DISPLAY_LISTS differs from the other'
+edit 'if (!cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass)))' \
+     'if (!(useMotionBlurForScene && colourPass && settings.currentVBOTest == USE_DISPLAY_LISTS
+              && cache.hasList(ListPass::Normal)
+              ? (glCallList(cache.displayList), true)
+              : cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass))))'
+fault dl-stale-under-motion-blur-test3 src/scenes/ModelLoaderTests.cpp 3 validate \
     'USE_DISPLAY_LISTS differs from the other'
 edit 'if (!cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))' \
      'if (!(useMotionBlurForScene && !outlinePass && settings.currentVBOTest == USE_DISPLAY_LISTS
