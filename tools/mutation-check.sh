@@ -96,7 +96,9 @@ edit 'glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0));' \
      'glDrawElements(GL_TRIANGLES, 30, GL_UNSIGNED_BYTE, bufferOffset(0));'
 
 # The cube: glDrawRangeElements starts at the wrong face (bottom and front
-# instead of top and bottom). Only the reference sees this path's picture.
+# instead of top and bottom). The methods' comparison leaves this path out
+# (it draws two faces), so the reference is the only check that reads its
+# frame; but the reference draws the same program on another driver.
 fault cube-range-wrong-face src/scenes/VBOTests.cpp 1 reference
 edit 'glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0));' \
      'glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(6));'
@@ -363,9 +365,7 @@ done
 # Leaves the copy's build as HEAD built it.
 build_targets >"$work/logs/build.txt" 2>&1 || true
 
-printf '\n%-38s %-70s %-34s %-10s %s\n' fault file check result seconds
-for row in "${results[@]}"; do
-    IFS=$'\t' read -r name file check verdict seconds <<<"$row"
-    printf '%-38s %-70s %-34s %-10s %s\n' "$name" "$file" "$check" "$verdict" "$seconds"
-done
+echo
+printf '%s\n' "fault"$'\t'"file"$'\t'"check"$'\t'"result"$'\t'"seconds" "${results[@]}" | column -t -s $'\t'
+echo "$(grep -c $'\tcaught\t' < <(printf '%s\n' "${results[@]}")) of ${#results[@]} caught"
 [ "$all_caught" -eq 1 ]
