@@ -96,10 +96,9 @@ edit 'glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0));' \
      'glDrawElements(GL_TRIANGLES, 30, GL_UNSIGNED_BYTE, bufferOffset(0));'
 
 # The cube: glDrawRangeElements starts at the wrong face (bottom and front
-# instead of top and bottom). The methods' comparison leaves this path out
-# (it draws two faces), so the reference is the only check that reads its
-# frame; but the reference draws the same program on another driver.
-fault cube-range-wrong-face src/scenes/VBOTests.cpp 1 reference
+# instead of top and bottom). The validation judges this path against the
+# two faces it is meant to draw, drawn by the validation itself.
+fault cube-range-wrong-face src/scenes/VBOTests.cpp 1 validate
 edit 'glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0));' \
      'glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(6));'
 
@@ -166,10 +165,16 @@ fault phong-specular-sign src/shaders/glsl/SurfaceLightingModels_SurfaceLighting
 edit 'return pow(max(dot(reflect(-l, n), v), 0.0), shininess);' \
      'return pow(max(dot(reflect(l, n), v), 0.0), shininess);'
 
-# The high-quality outline's edges are not drawn (every method alike).
+# The high-quality outline's edges are not drawn, by the driver under test
+# only: a driver that loses them. The reference's child runs this program
+# too (with GALLIUM_DRIVER set), so a fault of ours under every driver would
+# draw the same picture on both sides; this one stands for a driver's.
 fault hq-outline-missing src/scenes/OutlinePass.cpp 2,3 reference
+edit '#include "app/TestInterface.h"' \
+     '#include "app/TestInterface.h"
+#include <cstdlib>'
 edit '    draw(true);' \
-     '    if (!settings.useHighQualityOutline)
+     '    if (!settings.useHighQualityOutline || std::getenv("GALLIUM_DRIVER") != nullptr)
         draw(true);'
 
 # Immediate mode by value only: the last triangle of every triangle run
