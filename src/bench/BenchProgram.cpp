@@ -18,6 +18,7 @@
 #include "gpu/EntryPointCheck.h"
 #include "gpu/ExtensionLoader.h"
 #include "gpu/OpenGLDriverInfo.h"
+#include "platform/StopRequest.h"
 #include "platform/ChildProcess.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
@@ -223,7 +224,13 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
               << " s limit, far less as a rule" << std::endl;
     const auto sweepStart = std::filesystem::file_time_type::clock::now();
     IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
-    if (options.scaling) {
+    if (const int signal = stopSignal()) {
+        report.partial = std::string("interrupted by ") + stopSignalName(signal) + " at "
+                         + std::to_string(isolated.started) + " of " + std::to_string(isolated.total)
+                         + " combinations";
+        std::cerr << "velmora-bench: " << report.partial << "; the figures so far follow" << std::endl;
+    }
+    if (options.scaling && stopSignal() == 0) {
         // The same combinations in windows of a quarter and half the width
         // and height: 1/16 and 1/4 of the pixels; the screenshots are the
         // full window's.
@@ -238,7 +245,8 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
             isolated.failures += runIsolatedSweep(scaled, w, h, combinations, at, std::cerr).failures;
             smaller.emplace_back(static_cast<double>(w) * h, std::move(at));
         }
-        addScalingPoints(report, static_cast<double>(width) * height, smaller);
+        if (stopSignal() == 0)
+            addScalingPoints(report, static_cast<double>(width) * height, smaller);
     }
     addUnsupportedRows(report, unsupported);
     std::cout << reportTableText(report) << std::flush;
@@ -270,7 +278,7 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
             status = 1;
         }
     }
-    return status;
+    return stopSignal() != 0 ? 128 + stopSignal() : status;
 }
 
 // A part --filter and --skip left empty neither passes nor fails; the run
@@ -466,15 +474,30 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
             report.referenceMismatches = reference->mismatches;
             for (const std::string& line : reference->mismatches)
                 std::cout << "REFERENCE " << options.reference << ": " << line << std::endl;
-        } else {
+        } else if (stopSignal() == 0) {
             std::cout << "Reference " << options.reference << " failed: " << report.referenceRun << std::endl;
         }
     }
 
     // Each test's combinations, then its key sequences, in child processes:
     // a driver crash or hang is recorded for what it was drawing.
+    // Stopped from outside: what was judged so far, said and written, and
+    // the exit status of the signal.
+    const auto stopped = [&](const std::string& where) {
+        report.partial = std::string("interrupted by ") + stopSignalName(stopSignal()) + " " + where;
+        std::cout << "velmora-bench: " << report.partial << std::endl;
+        if (!referenceDirectory.empty())
+            std::filesystem::remove_all(referenceDirectory);
+        if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report)))
+            std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
+        return 128 + stopSignal();
+    };
+    if (stopSignal() != 0)
+        return stopped("while the reference drew");
     const ValidationSummary summary = runIsolatedValidation(options, width, height, context, std::cout, std::cerr);
     report.combinations = summary;
+    if (stopSignal() != 0)
+        return stopped("after " + std::to_string(summary.combinations) + " combinations");
     const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0 && summary.childFailures == 0;
     std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
@@ -508,6 +531,8 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
     std::cout << keyValidationSeedLine(validationSeed(options)) << std::endl;
     const KeyValidationSummary keys = runIsolatedKeyValidation(options, width, height, context, std::cout, std::cerr);
     report.keys = keys;
+    if (stopSignal() != 0)
+        return stopped("in the key sequences, after " + std::to_string(keys.steps) + " key steps");
     const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0 && keys.childFailures == 0;
     std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
               << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
@@ -552,6 +577,14 @@ int runVelmoraBench(int argc, char* argv[])
             return 2;
         }
     }
+
+    // A child keeps the default death on a signal and dies with its parent;
+    // the parent (and only it: a reference run is one process) takes the
+    // signal as a request to stop cleanly.
+    if (std::getenv(sweepChildVariable) != nullptr || !options.framesOutputDirectory.empty())
+        dieWithParent();
+    else
+        installStopHandlers();
 
     // The same heap as velmora's: without it llvmpipe's per-frame blocks
     // regrow the heap every frame in about half of all runs, and the figures

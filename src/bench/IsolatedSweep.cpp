@@ -1,5 +1,7 @@
 #include "bench/IsolatedSweep.h"
 
+#include "platform/StopRequest.h"
+
 #include "platform/ChildProcess.h"
 
 #include <algorithm>
@@ -266,7 +268,9 @@ int runRestartingChildren(const RestartingChildren& run)
         watch.onPoll();
         if (run.afterChild)
             run.afterChild(prefix);
-        if (ended.exited && ended.exitStatus == 0)
+        // Stopped from outside: what the child finished is kept, the unit it
+        // was in is neither a failure nor drawn again.
+        if ((ended.exited && ended.exitStatus == 0) || ended.interrupted)
             return failures;
         // A child that passed the idle limit while still computing is
         // drawing a slow frame, not hanging: reported, not a failure.
@@ -302,8 +306,11 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
     const auto start = Clock::now();
     const int total = combinationCount * options.repeats;
     int started = 0;
-    for (int repeat = 1; repeat <= options.repeats; ++repeat) {
+    outcome.total = total;
+    for (int repeat = 1; repeat <= options.repeats && stopSignal() == 0; ++repeat) {
         for (int test : options.tests) {
+            if (stopSignal() != 0)
+                break;
             // Crashed, hung or too slow before: not drawn again.
             std::vector<std::pair<std::string, std::string>> leftOut;
             for (const CombinationResult& result : report.combinations)
@@ -346,6 +353,7 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
             outcome.failures += runRestartingChildren(run);
         }
     }
+    outcome.started = started;
     endProgress(progress);
     std::filesystem::remove_all(directory);
     return outcome;

@@ -72,6 +72,10 @@ constexpr const char* childFramesVariable = "VELMORA_BENCH_CHILD_FRAMES";
 struct IsolatedSweepOutcome {
     // Combinations whose child crashed, hung or exited.
     int failures = 0;
+    // How many of the total (combinations times repeats) were begun: all,
+    // unless a stop was requested.
+    int started = 0;
+    int total = 0;
 };
 
 // combinationCount: how many combinations one repeat has in all (for the

@@ -4,6 +4,7 @@
 #include "bench/KeptFrames.h"
 #include "bench/KnownDriverFaults.h"
 #include "bench/ValidationReport.h"
+#include "platform/StopRequest.h"
 #include "platform/ChildProcess.h"
 
 #include <filesystem>
@@ -86,6 +87,8 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
     const std::string directory = std::filesystem::temp_directory_path().string() + "/velmora-validate-"
                                   + std::to_string(getpid()) + "-" + part;
     for (int test : options.tests) {
+        if (stopSignal() != 0)
+            break;
         const std::string frames = directory + "/t" + std::to_string(test) + "-frames";
         std::filesystem::create_directories(frames);
         RestartingChildren run;
@@ -128,7 +131,8 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
             combinations.records.push_back(record);
         };
         runRestartingChildren(run);
-        // Every method of each settings is drawn now, however its children ended.
+        // Every method of each settings is drawn now, however its children
+        // ended; after a stop, those that were.
         if (part == "combinations")
             judgeKeptCombinations(KeptFrames(frames, static_cast<std::size_t>(width) * height * 4u), test, width,
                                   height, options.outputDirectory, combinations, findings);

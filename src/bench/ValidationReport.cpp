@@ -106,6 +106,8 @@ std::string validationJsonText(const ValidationReport& report)
           {"crashedOrTimedOut", report.keys.childFailures}}},
         {"passed", report.passed},
     };
+    if (!report.partial.empty())
+        document["partial"] = report.partial;
     if (!report.referenceDriver.empty())
         document["reference"] = {{"driver", report.referenceDriver},
                                  {"renderer", report.referenceRenderer},

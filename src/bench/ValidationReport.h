@@ -26,6 +26,8 @@ struct ValidationReport {
     std::vector<std::string> referenceMismatches;
     KeyValidationSummary keys;
     bool passed = false;
+    // As in the sweep's report: why the run holds only part of its work.
+    std::string partial;
 };
 
 std::string validationJsonText(const ValidationReport& report);

@@ -230,6 +230,8 @@ std::string scalingTableText(const BenchReport& report, std::size_t nameWidth)
 std::string reportTableText(const BenchReport& report)
 {
     std::string text = std::string(programName) + " " + report.programVersion + "\n";
+    if (!report.partial.empty())
+        text += "PARTIAL: " + report.partial + "\n";
     if (!report.driver.platform.empty())
         text += "platform:  " + singleLine(report.driver.platform) + "\n";
     text += "vendor:    " + singleLine(report.driver.vendor) + "\n";
@@ -368,6 +370,8 @@ std::string reportJsonText(const BenchReport& report)
         {"frames", {{"warmup", report.warmupFrames}, {"measured", report.measuredFrames}, {"repeats", report.repeats}}},
         {"combinations", combinations},
     };
+    if (!report.partial.empty())
+        document["partial"] = report.partial;
     // Only when there are any, so that a report without them keeps the
     // top-level keys it always had.
     if (!report.shaderBuilds.empty()) {
@@ -830,6 +834,8 @@ void readReport(const ReadJson& document, BenchReport& report, std::string& erro
         fields.whole("width", report.width);
         fields.whole("height", report.height);
     }
+    if (top.has("partial"))
+        top.text("partial", report.partial);
     std::string vsync;
     top.text("vsync", vsync);
     report.vsyncOff = vsync == "off";

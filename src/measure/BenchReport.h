@@ -124,6 +124,9 @@ struct BenchReport {
     int repeats = 0;
     std::vector<CombinationResult> combinations;
     std::vector<ProgramBuildTime> shaderBuilds; // in build order
+    // Why the run holds only part of what was asked ("interrupted by
+    // SIGTERM at 4 of 330 combinations"); empty for a whole run.
+    std::string partial;
 };
 
 // The table: a heading block (driver, machine, window, vsync, frames, shader

@@ -1,5 +1,7 @@
 #include "platform/ChildProcess.h"
 
+#include "platform/StopRequest.h"
+
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -68,6 +70,23 @@ std::string signalName(int signal)
 
 } // namespace
 
+namespace {
+
+// SIGTERM, then SIGKILL when it has not ended within two seconds.
+void endChild(pid_t child)
+{
+    kill(child, SIGTERM);
+    for (int waited = 0; waited < 200; ++waited) {
+        if (waitpid(child, nullptr, WNOHANG) == child)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+} // namespace
+
 ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
                              const std::vector<std::pair<std::string, std::string>>& environment,
                              const std::string& outputFile, double timeoutSeconds, const ChildWatch* watch)
@@ -108,6 +127,12 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
         const pid_t ended = waitpid(child, &status, WNOHANG);
         if (ended == child)
             break;
+        if (stopSignal() != 0) {
+            endChild(child);
+            outcome.interrupted = true;
+            outcome.seconds = elapsed();
+            return outcome;
+        }
         if (watch != nullptr) {
             if (watch->onPoll)
                 watch->onPoll();
@@ -147,6 +172,8 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
         pause = std::min(pause * 2, std::chrono::milliseconds(50));
     }
     outcome.seconds = elapsed();
+    // A child that died of the same Ctrl-C as its parent was interrupted too.
+    outcome.interrupted = stopSignal() != 0;
     if (WIFEXITED(status)) {
         outcome.exited = true;
         outcome.exitStatus = WEXITSTATUS(status);

@@ -24,6 +24,8 @@ struct ChildOutcome {
     // passed.
     bool stillBusy = false;
     double idleLimitSeconds = 0.0;
+    // Ended by the caller because a stop was requested (stopSignal()).
+    bool interrupted = false;
     double seconds = 0.0;
 };
 
@@ -42,7 +44,9 @@ struct ChildWatch {
 // Runs arguments[0] (a path) with arguments, the caller's environment with
 // the given variables set on top, standard output and standard error to
 // outputFile. A child still running after timeoutSeconds (> 0), or idle
-// for longer than the watch allows, is killed with SIGKILL.
+// for longer than the watch allows, is killed with SIGKILL. When a stop is
+// requested (StopRequest.h) the child is asked to end with SIGTERM, killed
+// if it has not within two seconds, and the outcome is interrupted.
 ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
                              const std::vector<std::pair<std::string, std::string>>& environment,
                              const std::string& outputFile, double timeoutSeconds, const ChildWatch* watch = nullptr);
