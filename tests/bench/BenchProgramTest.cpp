@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -481,6 +483,69 @@ TEST_F(BenchProgram, SettingsThatTimeOutAreNotDrawnUnderOtherMethods)
                                      json))
             << c.fault;
     }
+}
+
+namespace {
+
+// Whether some process still runs with marker in its environment (the
+// parent set it; its children and its Xvfb inherit it).
+bool someProcessCarries(const std::string& marker)
+{
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream environ(entry.path() / "environ", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(environ)), std::istreambuf_iterator<char>());
+        std::ifstream stat(entry.path() / "stat");
+        std::string pid, command, state;
+        stat >> pid >> command >> state;
+        if (state != "Z" && text.find(marker) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// SIGTERM to a sweep on a private Xvfb while a child draws: the children
+// and the server end, the temporary folder goes, the stop is said, the
+// JSON holds what was measured marked partial, and the exit status is
+// 128 + 15.
+TEST_F(BenchProgram, ASweepStoppedBySigtermLeavesNothingBehind)
+{
+    const std::string marker = "VELMORA_TEST_MARK=" + std::to_string(getpid()) + "-stop";
+    const fs::path json = directory / "partial.json";
+    const fs::path pidFile = directory / "pid";
+    const fs::path rcFile = directory / "rc";
+    const fs::path err = directory / "stderr.txt";
+    const std::string command = "cd '" VELMORA_RUN_DIRECTORY "' && ( sh -c 'echo $$ >\"" + pidFile.string()
+                                + "\"; exec env " + marker + " \"" VELMORA_BENCH_BINARY "\" --platform xvfb --test 2 "
+                                  "--frames 20 --size 64x64 --json \"" + json.string() + "\"' >/dev/null 2>'"
+                                + err.string() + "'; echo $? >'" + rcFile.string() + "' ) &";
+    ASSERT_EQ(0, std::system(command.c_str()));
+    // Polled with generous limits: a loaded machine starts slowly.
+    const auto waitFor = [](const std::function<bool()>& condition, int seconds) {
+        for (int tenth = 0; tenth < seconds * 10; ++tenth) {
+            if (condition())
+                return true;
+            usleep(100000);
+        }
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return readFile(err).find("[2/") != std::string::npos; }, 300)) << readFile(err);
+    const pid_t bench = static_cast<pid_t>(std::stol(readFile(pidFile)));
+    ASSERT_EQ(0, kill(bench, SIGTERM));
+    ASSERT_TRUE(waitFor([&] { return !readFile(rcFile).empty(); }, 120)) << readFile(err);
+    EXPECT_EQ("143\n", readFile(rcFile));
+    EXPECT_NE(readFile(err).find("velmora-bench: interrupted by SIGTERM at "), std::string::npos) << readFile(err);
+    EXPECT_FALSE(fs::exists("/tmp/velmora-sweep-" + std::to_string(bench)));
+    EXPECT_TRUE(waitFor([&] { return !someProcessCarries(marker); }, 30)) << "a child or the Xvfb outlived the stop";
+    EXPECT_EQ("", python("import json, sys\n"
+                         "d = json.load(open(sys.argv[1]))\n"
+                         "assert d['partial'].startswith('interrupted by SIGTERM at '), d.get('partial')\n"
+                         "assert len(d['combinations']) >= 1, d['combinations']\n",
+                         json));
 }
 
 // The validation runs in child processes like the sweep. A crash in one
