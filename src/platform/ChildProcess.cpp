@@ -147,7 +147,10 @@ ChildOutcome runChildProcess(const std::vector<std::string>& arguments,
                 // Read before the kill: a stopped or waiting child has used
                 // next to nothing since its last report, a slow one a lot.
                 const std::optional<double> cpu = processCpuSeconds(child);
-                outcome.stillBusy = cpu && *cpu - cpuAtLastGrowth >= 0.25 * (elapsed() - lastGrowth);
+                // A twentieth of a processor: a stuck child uses next to
+                // none, and a drawing one still gets that much on a machine
+                // shared with many others.
+                outcome.stillBusy = cpu && *cpu - cpuAtLastGrowth >= 0.05 * (elapsed() - lastGrowth);
                 outcome.idleLimitSeconds = limit;
                 kill(child, SIGKILL);
                 waitpid(child, &status, 0);

@@ -19,7 +19,7 @@ struct ChildOutcome {
     int signal = 0; // the signal that ended it, when not exited
     bool timedOut = false; // killed after the time limit
     // Killed for a watch's idleness while it still used the processor (at
-    // least a quarter of one over the idle time): a slow child, not a stuck
+    // least a twentieth of one over the idle time): a slow child, not a stuck
     // one, which waits without using any. idleLimitSeconds is the limit it
     // passed.
     bool stillBusy = false;

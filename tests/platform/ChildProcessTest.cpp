@@ -61,13 +61,15 @@ TEST(ChildProcess, AnIdleChildIsBusyOrStuck)
     const std::string output = temporaryFile();
     ChildWatch watch;
     watch.progressFile = output + ".progress"; // never written: no progress
-    watch.idleSeconds = 1.0;
-    watch.startSeconds = 1.0;
+    // Two seconds, so that the computing child gets its share on a loaded
+    // machine too.
+    watch.idleSeconds = 2.0;
+    watch.startSeconds = 2.0;
     for (const auto& c : cases) {
         const ChildOutcome outcome = runChildProcess({"/bin/sh", "-c", c.script}, {}, output, 30.0, &watch);
         EXPECT_TRUE(outcome.timedOut) << c.name;
         EXPECT_EQ(c.busy, outcome.stillBusy) << c.name;
-        EXPECT_EQ(1.0, outcome.idleLimitSeconds) << c.name;
+        EXPECT_EQ(2.0, outcome.idleLimitSeconds) << c.name;
         EXPECT_LT(outcome.seconds, 20.0) << c.name;
     }
     std::remove(output.c_str());
