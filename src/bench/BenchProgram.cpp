@@ -13,6 +13,7 @@
 #include "measure/BenchReport.h"
 #include "measure/FrameBudget.h"
 #include "app/SceneHost.h"
+#include "assets/ModelImport.h"
 #include "app/WindowPlacement.h"
 #include "gpu/EglContext.h"
 #include "gpu/EntryPointCheck.h"
@@ -21,6 +22,7 @@
 #include "platform/StopRequest.h"
 #include "platform/ChildProcess.h"
 #include "platform/DataDirectories.h"
+#include "platform/DefaultFileNames.h"
 #include "platform/Platform.h"
 #include "scenes/FrameComposition.h"
 #include "scenes/SceneRegistry.h"
@@ -28,7 +30,11 @@
 #include <GL/glew.h>
 #include <GL/freeglut.h>
 
+#include <assimp/cimport.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -58,10 +64,61 @@ bool readWholeFile(const std::string& path, std::string& text)
 
 bool writeWholeFile(const std::string& path, const std::string& text)
 {
+    errno = 0;
     std::ofstream out(path, std::ios::binary);
     out << text;
     out.close();
+    if (!out)
+        std::cerr << "velmora-bench: " << path << ": " << (errno != 0 ? std::strerror(errno) : "write failed") << "\n";
     return static_cast<bool>(out);
+}
+
+// Why an output file cannot be written, checked before any measuring: a
+// file that does not exist yet is made and removed again; one that does is
+// opened for appending, which leaves it as it is.
+std::optional<std::string> outputProblem(const std::string& path)
+{
+    if (path.empty())
+        return std::nullopt;
+    errno = 0;
+    const bool existed = std::filesystem::exists(path);
+    std::ofstream probe(path, std::ios::binary | std::ios::app);
+    if (!probe)
+        return "cannot write " + path + ": " + (errno != 0 ? std::strerror(errno) : "cannot open it");
+    probe.close();
+    if (!existed)
+        std::filesystem::remove(path);
+    return std::nullopt;
+}
+
+// What would make a run measure nothing or lose its figures, said before
+// it starts: an output that cannot be written, a model that does not load
+// (test 3 would draw an empty scene and measure it), a missing texture.
+std::optional<std::string> inputProblem(const BenchOptions& options)
+{
+    for (const std::string* path : {&options.jsonFile, &options.csvFile, &options.plotFile})
+        if (const auto problem = outputProblem(*path))
+            return problem;
+    const auto chosen = [&](int test) {
+        return std::find(options.tests.begin(), options.tests.end(), test) != options.tests.end();
+    };
+    if (chosen(3)) {
+        const std::string model = options.modelsDirectory
+                                  + (options.modelFileName.empty() ? defaultModelFileName : options.modelFileName);
+        if (!std::filesystem::is_regular_file(model))
+            return "no model " + model + " (the Model Loader Tests scene would be empty)";
+        ModelArrays arrays;
+        const aiScene* scene = importModel(model, arrays);
+        if (scene == nullptr)
+            return "cannot load the model " + model + ": " + aiGetErrorString();
+        aiReleaseImport(scene);
+    }
+    if (chosen(2) || chosen(3)) {
+        const std::string texture = options.texturesDirectory + defaultTextureFileName;
+        if (!std::filesystem::is_regular_file(texture))
+            return "no texture " + texture;
+    }
+    return std::nullopt;
 }
 
 int compareRuns(const BenchOptions& options)
@@ -213,6 +270,10 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
         return 0;
     }
     const int combinations = combinationCount(host, options);
+    if (combinations == 0) {
+        std::cerr << "velmora-bench: --filter and --skip leave none of the combinations to measure\n";
+        return 2;
+    }
     const std::vector<CombinationResult> unsupported = unsupportedOnThisHost(host, options);
     if (!unsupported.empty())
         std::cerr << unsupported.size() << " combinations " << unsupported.front().status << std::endl;
@@ -656,6 +717,15 @@ int runVelmoraBench(int argc, char* argv[])
         const WindowGeometry own = windowGeometryFor(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
         width = width > 0 ? width : own.width;
         height = height > 0 ? height : own.height;
+        // Pixels off the screen belong to no window: they would be read
+        // back as whatever the server keeps there.
+        if (width > glutGet(GLUT_SCREEN_WIDTH) || height > glutGet(GLUT_SCREEN_HEIGHT)) {
+            std::cerr << program << ": --size " << width << "x" << height << " is larger than the screen ("
+                      << glutGet(GLUT_SCREEN_WIDTH) << "x" << glutGet(GLUT_SCREEN_HEIGHT) << ")\n";
+            // freeglut lets go of the display before a private server stops.
+            glutExit();
+            return 2;
+        }
         glutInitDisplayMode(displayModeFor(true));
         glutInitWindowPosition(own.x, own.y);
         glutInitWindowSize(width, height);
@@ -675,6 +745,14 @@ int runVelmoraBench(int argc, char* argv[])
             return 1;
         }
 
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    if (width > viewport[0] || height > viewport[1]) {
+        std::cerr << program << ": --size " << width << "x" << height << " is larger than the driver's largest viewport ("
+                  << viewport[0] << "x" << viewport[1] << ")\n";
+        return 2;
+    }
+
     // Standard output is the report's, so the fallback is said on standard
     // error like the other notices.
     const DataDirectories data = findDataDirectories();
@@ -682,6 +760,12 @@ int runVelmoraBench(int argc, char* argv[])
         std::cerr << data.notice << std::endl;
     options.texturesDirectory = data.texturesDirectory;
     options.modelsDirectory = data.modelsDirectory;
+    // A child's inputs were checked by its parent.
+    if (std::getenv(sweepChildVariable) == nullptr && options.framesOutputDirectory.empty())
+        if (const auto problem = inputProblem(options)) {
+            std::cerr << program << ": " << *problem << "\n";
+            return 2;
+        }
 
     const int result = options.mode == BenchMode::Validate ? validate(*host, options, width, height)
                                                            : sweep(*host, options, width, height);

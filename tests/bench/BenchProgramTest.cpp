@@ -190,6 +190,32 @@ TEST_F(BenchProgram, UsageErrorsAndHelp)
     EXPECT_EQ(missing.status, 2) << missing.err;
 }
 
+// What would make a run measure nothing or lose its figures is refused
+// with one line and exit status 2 before anything is measured.
+TEST_F(BenchProgram, RefusesBeforeMeasuring)
+{
+    const struct {
+        const char* name;
+        std::string arguments;
+        std::string line;
+    } cases[] = {
+        {"missing model", "--test 3 --model nosuch.ply",
+         "no model Models/nosuch.ply (the Model Loader Tests scene would be empty)"},
+        {"window beyond the screen", "--test 1 --platform xvfb --size 99999x99999",
+         "--size 99999x99999 is larger than the screen (1920x1080)"},
+        {"filter matching nothing", "--test 1 --filter nothingmatches",
+         "--filter and --skip leave none of the combinations to measure"},
+        {"unwritable output", "--test 1 --json '" + (directory / "no" / "such" / "x.json").string() + "'",
+         "cannot write " + (directory / "no" / "such" / "x.json").string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult run = bench(c.arguments);
+        EXPECT_EQ(2, run.status) << c.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.line + "\n"), std::string::npos) << c.name << "\n" << run.err;
+        EXPECT_EQ(run.err.find("Sweeping"), std::string::npos) << c.name << "\n" << run.err;
+    }
+}
+
 // The key list for scripts: no window, so no display either.
 TEST_F(BenchProgram, ListsEveryKeyWithoutADisplay)
 {
