@@ -240,14 +240,6 @@ std::string besidePlot(const std::string& plotFile, const std::string& suffix)
     return hasExtension ? plotFile.substr(0, dot) + "-" + suffix + plotFile.substr(dot) : plotFile + "-" + suffix;
 }
 
-bool anyErrors(const BenchReport& report)
-{
-    for (const CombinationResult& c : report.combinations)
-        if (c.glErrors > 0 || c.debugMessages > 0)
-            return true;
-    return false;
-}
-
 int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
 {
     BenchReport report;
@@ -277,12 +269,13 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
     const std::vector<CombinationResult> unsupported = unsupportedOnThisHost(host, options);
     if (!unsupported.empty())
         std::cerr << unsupported.size() << " combinations " << unsupported.front().status << std::endl;
-    const double bound = sweepTimeBound(combinations, options.repeats, frameBudgetOf(options));
+    const double bound
+        = sweepTimeBound(combinations, options.repeats, frameBudgetOf(options), childIdleSeconds(options));
     const long boundSeconds = static_cast<long>(bound + 0.5);
     std::cerr << "Sweeping " << combinations << " combinations " << options.repeats
               << " times, each test and repeat in a child process; at most " << boundSeconds / 60 << " min "
-              << boundSeconds % 60 << " s with every frame at the " << options.maxFrameSeconds
-              << " s limit, far less as a rule" << std::endl;
+              << boundSeconds % 60 << " s with every first frame at the " << childIdleSeconds(options)
+              << " s limit and every other at " << options.maxFrameSeconds << " s, far less as a rule" << std::endl;
     const auto sweepStart = std::filesystem::file_time_type::clock::now();
     IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
     if (const int signal = stopSignal()) {
@@ -312,7 +305,7 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
     addUnsupportedRows(report, unsupported);
     std::cout << reportTableText(report) << std::flush;
 
-    int status = anyErrors(report) || isolated.failures > 0 ? 1 : 0;
+    int status = sweepExitStatus(report) != 0 || isolated.failures > 0 ? 1 : 0;
     if (!options.screenshotsDirectory.empty()
         && !writeContactSheets(report, options.tests, options.screenshotsDirectory, sweepStart, std::cerr))
         status = 1;
@@ -339,6 +332,11 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
             status = 1;
         }
     }
+    if (stopSignal() == 0)
+        std::cerr << sweepSummaryText(report) << (status != 0 && sweepExitStatus(report) == 0
+                                                       ? " (and an output above could not be written)"
+                                                       : "")
+                  << std::endl;
     return stopSignal() != 0 ? 128 + stopSignal() : status;
 }
 

@@ -140,6 +140,15 @@ std::string reportTableText(const BenchReport& report);
 // Every figure, raw samples included, with the run's description.
 std::string reportJsonText(const BenchReport& report);
 
+// The closing line of a sweep: how its combinations ended and why the exit
+// status is what it is. "Summary: 12 combinations: 9 measured, 2 too slow
+// (reported, not a failure), 1 crashed; exit status 1: 1 crashed". A
+// combination with OpenGL errors fails the run too.
+std::string sweepSummaryText(const BenchReport& report);
+// The exit status that line gives: 1 when a combination crashed, hung or
+// had OpenGL errors, otherwise 0.
+int sweepExitStatus(const BenchReport& report);
+
 // One row per combination with its figures; the run's description in the
 // leading columns of every row, so a row stands on its own.
 std::string reportCsvText(const BenchReport& report);

@@ -1,5 +1,7 @@
 #include "measure/FrameBudget.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 CombinationClock::CombinationClock(const FrameBudget& budget)
@@ -42,11 +44,12 @@ std::string tooSlowText(double seconds)
     return text;
 }
 
-double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget)
+double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget, double firstFrameLimitSeconds)
 {
     const double measuring = budget.durationSeconds > 0.0 ? budget.durationSeconds + budget.maxFrameSeconds
                                                           : budget.measuredFrames * budget.maxFrameSeconds;
-    const double perCombination = budget.warmupFrames * budget.maxFrameSeconds + measuring;
+    const double perCombination = budget.warmupFrames * budget.maxFrameSeconds + measuring
+                                  + std::max(0.0, firstFrameLimitSeconds - budget.maxFrameSeconds);
     return static_cast<double>(combinations) * repeats * perCombination;
 }
 

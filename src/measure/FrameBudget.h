@@ -55,5 +55,7 @@ private:
 std::string tooSlowText(double seconds);
 
 // An upper bound of a sweep's time in seconds: every frame of every
-// combination and repeat at the frame limit (or the duration).
-double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget);
+// combination and repeat at the frame limit (or the duration), the first
+// at firstFrameLimitSeconds, which a combination's first frame (lists and
+// buffers built) may take before its child is judged slow or hung.
+double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget, double firstFrameLimitSeconds);

@@ -593,3 +593,40 @@ for row in rows:
           "crashed: SIGSEGV|0.0000|0.000|0.000|0.0000|0.0000|0.0000||||||0|0|0|0.0000|||||||0.0000||egl surfaceless\n";
     EXPECT_EQ(expected, runPython(script, file));
 }
+
+// The sweep's closing line: how the combinations ended and why the exit
+// status is what it is; a slow or unsupported combination does not fail.
+TEST(BenchReport, TheSummarySaysWhyTheExitStatusIsWhatItIs)
+{
+    const auto report = [](const std::vector<std::pair<std::string, int>>& rows) {
+        BenchReport r;
+        for (const auto& [status, glErrors] : rows) {
+            CombinationResult c;
+            c.status = status;
+            c.glErrors = glErrors;
+            r.combinations.push_back(c);
+        }
+        return r;
+    };
+    const struct {
+        const char* name;
+        BenchReport report;
+        std::string text;
+        int status;
+    } cases[] = {
+        {"all measured", report({{"", 0}, {"", 0}}), "Summary: 2 combinations: 2 measured; exit status 0", 0},
+        {"slow and unsupported", report({{"", 0}, {"too slow: no frame in 10 s, still drawing", 0},
+                                         {"not supported on this host (no accumulation buffer)", 0}}),
+         "Summary: 3 combinations: 1 measured, 1 too slow (reported, not a failure), 1 not supported on this host; "
+         "exit status 0",
+         0},
+        {"failures", report({{"", 2}, {"timed out", 0}, {"crashed: SIGSEGV", 0}, {"exited with status 3", 0}}),
+         "Summary: 4 combinations: 1 measured, 1 hung, 2 crashed or ended; 1 with OpenGL errors; exit status 1: 1 "
+         "hung, 2 crashed or ended, 1 with OpenGL errors",
+         1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.text, sweepSummaryText(c.report)) << c.name;
+        EXPECT_EQ(c.status, sweepExitStatus(c.report)) << c.name;
+    }
+}

@@ -48,7 +48,9 @@ TEST(FrameBudget, TextsAndTheBoundOfASweep)
     EXPECT_EQ("too slow: one frame took 2.04 s", tooSlowText(2.04));
     EXPECT_EQ("too slow: one frame took 31.0 s", tooSlowText(30.96));
     // 10 combinations x 3 repeats x (1 warm-up + 3 measured) x 2 s = 240 s.
-    EXPECT_DOUBLE_EQ(240.0, sweepTimeBound(10, 3, {2.0, 1, 3, 0.0}));
+    EXPECT_DOUBLE_EQ(240.0, sweepTimeBound(10, 3, {2.0, 1, 3, 0.0}, 2.0));
     // With a duration: warm-up 2 s + 0.5 s + one last frame of 2 s = 4.5 s.
-    EXPECT_DOUBLE_EQ(135.0, sweepTimeBound(10, 3, {2.0, 1, 3, 0.5}));
+    EXPECT_DOUBLE_EQ(135.0, sweepTimeBound(10, 3, {2.0, 1, 3, 0.5}, 0.0));
+    // A first frame allowed 10 s adds 8 s to each: 30 x (8 + 8) = 480 s.
+    EXPECT_DOUBLE_EQ(480.0, sweepTimeBound(10, 3, {2.0, 1, 3, 0.0}, 10.0));
 }
