@@ -342,8 +342,15 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
             };
             run.afterChild = [&](const std::string& prefix) {
                 std::string error;
-                if (const std::optional<BenchReport> done = readReportJson(readChildFile(prefix + ".json"), error))
+                if (const std::optional<BenchReport> done = readReportJson(readChildFile(prefix + ".json"), error)) {
                     mergeChildReport(*done, report);
+                } else if (!readChildFile(prefix + ".progress").empty()) {
+                    // It drew but its figures are lost (a full disk, a file
+                    // size limit): a failure, not an empty success.
+                    ++outcome.failures;
+                    std::cerr << "velmora-bench: the figures of test " << test << " (repeat " << repeat
+                              << ") are lost: " << error << std::endl;
+                }
             };
             run.failed = [&](const std::string& name, const std::string& status) {
                 resultFor(report, test, name.empty() ? "(scene start)" : name).status = status;
