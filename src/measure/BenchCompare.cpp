@@ -56,8 +56,7 @@ void warnAboutSetup(std::vector<std::string>& warnings, const BenchReport& a, co
     warnWhenDifferent(warnings, "platform", a.driver.platform, b.driver.platform);
     warnWhenDifferent(warnings, "vsync", a.vsyncOff ? "off" : "on", b.vsyncOff ? "off" : "on");
     warnWhenDifferent(warnings, "warm-up frames", std::to_string(a.warmupFrames), std::to_string(b.warmupFrames));
-    warnWhenDifferent(warnings, "measured frames", std::to_string(a.measuredFrames),
-                      std::to_string(b.measuredFrames));
+    warnWhenDifferent(warnings, "measured frames", std::to_string(a.measuredFrames), std::to_string(b.measuredFrames));
     warnWhenDifferent(warnings, "processors", std::to_string(a.machine.processors),
                       std::to_string(b.machine.processors));
     const char* runs[2] = {"old", "new"};
@@ -94,9 +93,15 @@ ComparisonRow compareCombination(const CombinationResult& before, const Combinat
         return row;
     }
     switch (judgeChange(row.interval, row.rankTest.p, thresholdPercent)) {
-    case ChangeVerdict::Slower: row.verdict = RowVerdict::Slower; break;
-    case ChangeVerdict::Faster: row.verdict = RowVerdict::Faster; break;
-    case ChangeVerdict::Unchanged: row.verdict = RowVerdict::Unchanged; break;
+    case ChangeVerdict::Slower:
+        row.verdict = RowVerdict::Slower;
+        break;
+    case ChangeVerdict::Faster:
+        row.verdict = RowVerdict::Faster;
+        break;
+    case ChangeVerdict::Unchanged:
+        row.verdict = RowVerdict::Unchanged;
+        break;
     }
     return row;
 }
@@ -119,11 +124,16 @@ std::string sideText(const std::string& status, const std::vector<double>& repea
 const char* verdictText(RowVerdict verdict)
 {
     switch (verdict) {
-    case RowVerdict::Slower: return "slower";
-    case RowVerdict::Faster: return "faster";
-    case RowVerdict::Unchanged: return "";
-    case RowVerdict::TooFewRepeats: return "too few repeats";
-    case RowVerdict::NotMeasured: return "";
+    case RowVerdict::Slower:
+        return "slower";
+    case RowVerdict::Faster:
+        return "faster";
+    case RowVerdict::Unchanged:
+        return "";
+    case RowVerdict::TooFewRepeats:
+        return "too few repeats";
+    case RowVerdict::NotMeasured:
+        return "";
     }
     return "";
 }
@@ -203,8 +213,8 @@ std::string comparisonText(const Comparison& comparison)
     if (comparison.geometricMeanRatio)
         text += formatText("geometric mean of new/old over %d combinations: %.3f\n", comparison.geometricMeanRows,
                            *comparison.geometricMeanRatio);
-    const int withoutVerdict = counts[static_cast<int>(RowVerdict::TooFewRepeats)]
-                               + counts[static_cast<int>(RowVerdict::NotMeasured)];
+    const int withoutVerdict
+        = counts[static_cast<int>(RowVerdict::TooFewRepeats)] + counts[static_cast<int>(RowVerdict::NotMeasured)];
     text += formatText("%zu combinations in both: %d slower, %d faster, %d unchanged, %d without a verdict "
                        "(threshold %g %%)\n",
                        comparison.rows.size(), counts[static_cast<int>(RowVerdict::Slower)],

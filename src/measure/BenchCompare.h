@@ -21,7 +21,7 @@ enum class RowVerdict {
     Faster,
     Unchanged,
     TooFewRepeats, // fewer than minimumRepeatsForVerdict on a side
-    NotMeasured,   // a side has a status or no frame times
+    NotMeasured, // a side has a status or no frame times
 };
 
 struct ComparisonRow {
@@ -32,8 +32,8 @@ struct ComparisonRow {
     // The median frame time of each repeat that has frames, in ms.
     std::vector<double> oldRepeatMs, newRepeatMs;
     double oldMedianMs = 0.0, newMedianMs = 0.0; // their medians
-    RatioInterval interval;                      // of newMedianMs / oldMedianMs
-    RankTest rankTest;                           // old repeats first
+    RatioInterval interval; // of newMedianMs / oldMedianMs
+    RankTest rankTest; // old repeats first
     RowVerdict verdict = RowVerdict::NotMeasured;
 };
 

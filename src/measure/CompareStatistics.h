@@ -32,8 +32,8 @@ RankTest mannWhitneyU(const std::vector<double>& first, const std::vector<double
 
 struct RatioInterval {
     double ratio = 0.0; // median(after) / median(before)
-    double low = 0.0;   // the 2.5th and 97.5th percentiles of the
-    double high = 0.0;  // resampled ratios
+    double low = 0.0; // the 2.5th and 97.5th percentiles of the
+    double high = 0.0; // resampled ratios
 };
 
 constexpr int bootstrapResamples = 2000;

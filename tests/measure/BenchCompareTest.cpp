@@ -61,11 +61,10 @@ TEST(BenchCompare, TextWarnsListsAndCallsOnlyClearChanges)
                                       {combination(1, "slower", tenish), combination(1, "noise", {10, 11, 12, 14, 16}),
                                        combination(1, "only old", tenish), combination(2, "timed out", tenish),
                                        combination(2, "faster", twelvish), combination(3, "4 % more", tenish)});
-    const BenchReport after
-        = report(512, 5,
-                 {combination(1, "slower", twelvish), combination(1, "noise", {13, 15, 17, 18, 19}),
-                  combination(2, "timed out", {}, "timed out"), combination(2, "faster", tenish),
-                  combination(3, "4 % more", fourPercentMore), combination(3, "only new", tenish)});
+    const BenchReport after = report(512, 5,
+                                     {combination(1, "slower", twelvish), combination(1, "noise", {13, 15, 17, 18, 19}),
+                                      combination(2, "timed out", {}, "timed out"), combination(2, "faster", tenish),
+                                      combination(3, "4 % more", fourPercentMore), combination(3, "only new", tenish)});
     const std::string text = comparisonText(compareReports(before, after));
 
     EXPECT_EQ(0u, text.find("warning: window size differs: old 256x256, new 512x512\n"
@@ -91,9 +90,10 @@ TEST(BenchCompare, TextWarnsListsAndCallsOnlyClearChanges)
         EXPECT_EQ(0u, line.find(row.start)) << row.name << ": " << line;
         EXPECT_EQ(line.size() - std::string(row.verdict).size(), line.rfind(row.verdict)) << row.name << ": " << line;
     }
-    EXPECT_NE(std::string::npos,
-              text.find("\ngeometric mean of new/old over 4 combinations: 1.102\n"
-                        "5 combinations in both: 1 slower, 1 faster, 2 unchanged, 1 without a verdict (threshold 5 %)\n"))
+    EXPECT_NE(
+        std::string::npos,
+        text.find("\ngeometric mean of new/old over 4 combinations: 1.102\n"
+                  "5 combinations in both: 1 slower, 1 faster, 2 unchanged, 1 without a verdict (threshold 5 %)\n"))
         << text;
 }
 

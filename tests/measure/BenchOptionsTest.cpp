@@ -22,8 +22,9 @@ std::string describe(const BenchOptions& o)
         << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
         << "', plot '" << o.plotFile << "', seed " << (o.seed ? std::to_string(*o.seed) : "unset") << ", walk "
         << o.walkLength << ", output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '" << o.compareNew
-        << "' threshold " << (o.thresholdPercent ? std::to_string(*o.thresholdPercent) : "unset") << ", reference '" << o.reference << "', frames out '" << o.framesOutputDirectory << "', duration "
-        << o.durationSeconds << ", max frame " << o.maxFrameSeconds << ", hang " << o.hangSeconds;
+        << "' threshold " << (o.thresholdPercent ? std::to_string(*o.thresholdPercent) : "unset") << ", reference '"
+        << o.reference << "', frames out '" << o.framesOutputDirectory << "', duration " << o.durationSeconds
+        << ", max frame " << o.maxFrameSeconds << ", hang " << o.hangSeconds;
     return out.str();
 }
 
