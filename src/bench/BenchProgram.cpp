@@ -139,12 +139,10 @@ int compareRuns(const BenchOptions& options)
         }
         reports[i] = std::move(*report);
     }
-    const std::vector<ComparisonRow> rows = compareReports(reports[0], reports[1]);
-    std::cout << comparisonText(rows) << std::flush;
-    for (const ComparisonRow& row : rows)
-        if (row.significant && row.ratio < 1.0)
-            return 1;
-    return 0;
+    const Comparison comparison
+        = compareReports(reports[0], reports[1], options.thresholdPercent.value_or(defaultThresholdPercent));
+    std::cout << comparisonText(comparison) << std::flush;
+    return slowdownCalled(comparison) ? 1 : 0;
 }
 
 void noDisplay() { }

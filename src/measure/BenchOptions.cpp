@@ -296,11 +296,27 @@ const OptionRow optionRows[] = {
          return std::nullopt;
      }},
     {"--compare", nullptr, 2, "OLD NEW",
-     "instead of measuring, compare two JSON reports: the ratio of the medians per combination",
+     "instead of measuring, compare two JSON reports: per combination the ratio of the median frame times, its "
+     "bootstrap 95 % interval and the Mann-Whitney p of the repeats; exit status 1 for a change called slower",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.mode = BenchMode::Compare;
          o.compareOld = v[0];
          o.compareNew = v[1];
+         return std::nullopt;
+     }},
+    {"--threshold", nullptr, 1, "PERCENT",
+     "with --compare: the smallest change of a median frame time, in percent, that counts as one (default 5)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         // Plain decimals only, as for seconds: strtod would take "inf" and hex.
+         const bool plain = v[0].find_first_not_of("0123456789.") == std::string::npos
+                            && v[0].find_first_of("0123456789") != std::string::npos
+                            && v[0].find('.') == v[0].rfind('.');
+         double percent = -1.0;
+         if (plain)
+             std::istringstream(v[0]) >> percent;
+         if (percent < 0.0 || percent > 1000.0)
+             return "--threshold needs a percentage from 0 to 1000, like 5 or 2.5, not '" + v[0] + "'";
+         o.thresholdPercent = percent;
          return std::nullopt;
      }},
     {"--list-keys", nullptr, 0, "",
@@ -421,6 +437,8 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
         outcome.error = "--validate and --compare cannot be used together";
     else if (!validate && !outcome.options.reference.empty())
         outcome.error = "--reference needs --validate";
+    else if (!compare && outcome.options.thresholdPercent)
+        outcome.error = "--threshold needs --compare";
     else if (!validate && !outcome.options.framesOutputDirectory.empty())
         outcome.error = "--frames-out needs --validate";
     else if ((outcome.options.device || outcome.options.listDevices)

@@ -94,6 +94,9 @@ struct BenchOptions {
     // --compare OLD.json NEW.json
     std::string compareOld;
     std::string compareNew;
+    // --threshold PERCENT (with --compare): the smallest change of the median
+    // frame time that is called one; unset, BenchCompare's default (5).
+    std::optional<double> thresholdPercent;
 };
 
 struct BenchOptionsOutcome {

@@ -124,10 +124,40 @@ assert [r[n] for r in rows[1:]] == ['DRAW_ARRAYS', 'DRAW_ELEMENTS', 'DRAW_RANGE_
               "");
     EXPECT_EQ(readFile(plot).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
-    // A run compared with itself: every ratio 1, nothing significant.
+    // A run compared with itself: 2 repeats are too few for a verdict.
     const ProgramResult same = bench("--compare '" + json.string() + "' '" + json.string() + "'");
     EXPECT_EQ(same.status, 0) << same.out << same.err;
-    EXPECT_NE(same.out.find("0 of 3 combinations changed significantly"), std::string::npos) << same.out;
+    EXPECT_NE(same.out.find("warning: the old run has 2 repeats, fewer than 5: no verdict on its combinations\n"),
+              std::string::npos)
+        << same.out;
+    EXPECT_NE(same.out.find("3 combinations in both: 0 slower, 0 faster, 0 unchanged, 3 without a verdict"),
+              std::string::npos)
+        << same.out;
+
+    // The same run rewritten with 5 repeats of 10.0..10.4 ms, and 20 % slower
+    // at twice the width: only the slower one as new gives exit status 1.
+    EXPECT_EQ(python(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+d['frames']['repeats'] = 5
+for c in d['combinations']:
+    c['repeatFrameMilliseconds'] = [[10 + 0.1 * i] for i in range(5)]
+json.dump(d, open(sys.argv[1] + '.fast', 'w'))
+d['window']['width'] = 640
+for c in d['combinations']:
+    c['repeatFrameMilliseconds'] = [[(10 + 0.1 * i) * 1.2] for i in range(5)]
+json.dump(d, open(sys.argv[1] + '.slow', 'w'))
+)",
+                     json),
+              "");
+    const std::string fast = "'" + json.string() + ".fast'";
+    const std::string slow = "'" + json.string() + ".slow'";
+    const ProgramResult slower = bench("--compare " + fast + " " + slow);
+    EXPECT_EQ(slower.status, 1) << slower.out << slower.err;
+    EXPECT_EQ(slower.out.rfind("warning: window size differs: old 320x240, new 640x240\n", 0), 0u) << slower.out;
+    EXPECT_NE(slower.out.find("3 combinations in both: 3 slower,"), std::string::npos) << slower.out;
+    const ProgramResult faster = bench("--compare " + slow + " " + fast);
+    EXPECT_EQ(faster.status, 0) << faster.out << faster.err;
+    EXPECT_NE(faster.out.find("3 combinations in both: 0 slower, 3 faster,"), std::string::npos) << faster.out;
 }
 
 // With no X server at all: EGL, its devices, and what a surface without an

@@ -22,8 +22,9 @@ std::string describe(const BenchOptions& o)
         << "', size " << o.width << "x" << o.height << ", json '" << o.jsonFile << "', csv '" << o.csvFile
         << "', plot '" << o.plotFile << "', seed " << (o.seed ? std::to_string(*o.seed) : "unset") << ", walk "
         << o.walkLength << ", output '" << o.outputDirectory << "', compare '" << o.compareOld << "' '" << o.compareNew
-        << "', reference '" << o.reference << "', frames out '" << o.framesOutputDirectory << "', duration "
-        << o.durationSeconds << ", max frame " << o.maxFrameSeconds << ", hang " << o.hangSeconds;
+        << "' threshold " << (o.thresholdPercent ? std::to_string(*o.thresholdPercent) : "unset") << ", reference '"
+        << o.reference << "', frames out '" << o.framesOutputDirectory << "', duration " << o.durationSeconds
+        << ", max frame " << o.maxFrameSeconds << ", hang " << o.hangSeconds;
     return out.str();
 }
 
@@ -37,7 +38,7 @@ TEST(BenchOptions, DefaultsWithNoArguments)
               "'', size "
               "0x0, json "
               "'', csv '', plot '', seed unset, walk 24, "
-              "output '.', compare '' '', reference '', frames out '', duration 0, max frame 2, hang 0",
+              "output '.', compare '' '' threshold unset, reference '', frames out '', duration 0, max frame 2, hang 0",
               describe(outcome.options));
 }
 
@@ -142,6 +143,13 @@ TEST(BenchOptions, GoodArguments)
              o.compareOld = "old.json";
              o.compareNew = "new.json";
          }},
+        {{"--compare", "old.json", "new.json", "--threshold", "2.5"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Compare;
+             o.compareOld = "old.json";
+             o.compareNew = "new.json";
+             o.thresholdPercent = 2.5;
+         }},
         {{"--list-keys"}, [](BenchOptions& o) { o.mode = BenchMode::ListKeys; }},
         {{"--test", "2", "--list-keys"},
          [](BenchOptions& o) {
@@ -215,6 +223,11 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--list-keys", "--validate"}, "--list-keys and --validate cannot be used together"},
         {{"--compare", "a", "b", "--list-keys"}, "--list-keys and --compare cannot be used together"},
         {{"--list-keys=all"}, "--list-keys takes no value"},
+        {{"--threshold", "5"}, "--threshold needs --compare"},
+        {{"--compare", "a", "b", "--threshold", "-1"},
+         "--threshold needs a percentage from 0 to 1000, like 5 or 2.5, not '-1'"},
+        {{"--compare", "a", "b", "--threshold=5%"},
+         "--threshold needs a percentage from 0 to 1000, like 5 or 2.5, not '5%'"},
         {{"--reference", "softpipe"}, "--reference needs --validate"},
         {{"--duration", "0"}, "--duration needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '0'"},
         {{"--duration", "1e3"},
@@ -273,6 +286,7 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--frames-out DIR", "(default: none)"},
         {"--output-dir DIR", "(default .)"},
         {"--compare OLD NEW", ""},
+        {"--threshold PERCENT", "(default 5)"},
         {"--list-keys", "needs no display"},
     };
     // A long option stands on a line of its own, its description below.
