@@ -149,6 +149,17 @@ KeyPlan planSceneKeys(const KeyPlanScene& scene, const BenchOptions& options, st
         press(scene, levelled, lodOffKey);
     }
     addTableSequence("from the defaults", scene, levelled, levelSetup, keys, plan);
+    // The table again with motion blur on from the start: the keys that
+    // change what a list holds come before the blur's own key in the table,
+    // so without this a list kept stale under the blur would never be drawn.
+    if (scene.capabilities.accumulation) {
+        SceneState blurred = levelled;
+        std::vector<BenchKey> blurSetup = levelSetup;
+        const BenchKey blur = keyOf(scene, "motion blur");
+        press(scene, blurred, blur);
+        blurSetup.push_back(blur);
+        addTableSequence("under motion blur", scene, blurred, blurSetup, keys, plan);
+    }
     if (lod) {
         SceneState lodOn = start;
         std::vector<BenchKey> lodSetup{lodOnKey};

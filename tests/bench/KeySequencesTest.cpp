@@ -108,37 +108,42 @@ TEST(KeySequences, TableSequencesPerSceneAndDriver)
          {{"from the defaults", "F10 n F7",
            // Wireframe and Gooch's outline are on when F8-F12 come.
            "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] z x o p F6 F7"},
+          // The same keys with the blur on from the start (F6).
+          {"under motion blur", "F10 n F7 F6", "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] z x o p F6 F7"},
           {"with LOD on", "F10 n space",
            "v a r b c g 1 2 3 4 7 8 9 0 l d f t s [ ] n m space z x o p F6 F7 F8 F9 F10 F11 F12"}},
-         5 + 5, // F8-F12 from the defaults; w 5 6 j k with LOD on
-         5, // 7 8 n m space with LOD off
-         2, // e in both
+         5 + 5 + 5, // F8-F12 from the defaults and under the blur; w 5 6 j k with LOD on
+         5 + 5, // 7 8 n m space with LOD off, twice
+         3, // e in all three
          0},
         {"superquadrics, OpenGL 2.1",
          preparedScene(SQ, olderDriver()),
          noWalk,
-         {{"from the defaults", "", "v a r b w c g 1 2 3 4 5 6 l d f t s j k [ ] z x o p F6 F7 F8 F9"}},
+         {{"from the defaults", "", "v a r b w c g 1 2 3 4 5 6 l d f t s j k [ ] z x o p F6 F7 F8 F9"},
+          {"under motion blur", "F6", "v a r b w c g 1 2 3 4 5 6 l d f t s j k [ ] z x o p F6 F7 F8 F9"}},
          0,
-         10, // 7 8 9 0 n m space F10 F11 F12
-         1,
+         10 + 10, // 7 8 9 0 n m space F10 F11 F12, in both
+         2,
          0},
         {"model, every feature",
          atLevel4(preparedScene(ML, allFeatures())),
          noWalk,
          {{"from the defaults", "F10 n F7", "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] e q F6 F7"},
+          {"under motion blur", "F10 n F7 F6", "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] e q F6 F7"},
           // Four presses of space go round the adaptive modes to none.
           {"with LOD on", "F10 n space space space space",
            "v a r b c g 1 2 3 4 7 8 9 0 l d f t s [ ] n m space e q F6 F7 F8 F9 F10 F11 F12"}},
+         5 + 5 + 5,
          5 + 5,
-         5,
          0,
          0},
         {"model, every feature, without --lod",
          preparedScene(ML, allFeatures()),
          withoutLod,
-         {{"from the defaults", "", "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] e q F6 F7"}},
-         2, // F8 F9 under wireframe and Gooch
-         5,
+         {{"from the defaults", "", "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] e q F6 F7"},
+          {"under motion blur", "F6", "v a r b w c g 1 2 3 4 5 6 9 0 l d f t s j k [ ] e q F6 F7"}},
+         2 + 2, // F8 F9 under wireframe and Gooch, in both
+         5 + 5,
          0, // e maps the environment here
          3}, // F10 F11 F12
     };
