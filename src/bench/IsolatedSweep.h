@@ -72,6 +72,8 @@ constexpr const char* childFramesVariable = "VELMORA_BENCH_CHILD_FRAMES";
 struct IsolatedSweepOutcome {
     // Combinations whose child crashed, hung or exited.
     int failures = 0;
+    // With --trace: every child's trace events, one JSON object a line.
+    std::vector<std::string> traceEvents;
 };
 
 // combinationCount: how many combinations one repeat has in all (for the

@@ -421,6 +421,46 @@ TEST_F(BenchProgram, SweepSurvivesACrashAndAHang)
               python(statuses, json));
 }
 
+// The CI and timeline files of a real sweep: the crashed combination fails
+// its case and has no slices; the others have theirs, frame by frame.
+TEST_F(BenchProgram, SweepWritesJUnitAndATrace)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path junit = directory / "ci.xml";
+    const fs::path trace = directory / "trace.json";
+    const ProgramResult run = bench("--platform egl --test 1 --size 64x64 --warmup 0 --frames 3 --repeats 1 --junit '"
+                                        + junit.string() + "' --trace '" + trace.string() + "'",
+                                    "VELMORA_BENCH_FAULT=crash:DRAW_ELEMENTS");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("DRAW_ARRAYS passed\nDRAW_ELEMENTS failure crashed: SIGSEGV\nDRAW_RANGE_ELEMENTS passed\n",
+              python(R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert (root.get('tests'), root.get('failures')) == ('3', '1'), root.attrib
+for case in root.iter('testcase'):
+    failure = case.find('failure')
+    print(case.get('name'), 'passed' if failure is None else 'failure ' + failure.get('message'))
+)",
+                     junit));
+    EXPECT_EQ("test 1 DRAW_ARRAYS 3\ntest 1 DRAW_RANGE_ELEMENTS 3\n",
+              python(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+assert d['displayTimeUnit'] == 'ms'
+events = d['traceEvents']
+for e in events:
+    assert all(k in e for k in ('name', 'ph', 'ts', 'pid', 'tid')), e
+    assert e['ph'] != 'X' or e['dur'] >= 0, e
+combinations = [e for e in events if e['ph'] == 'X' and e.get('cat') == 'combination']
+frames = [e for e in events if e['ph'] == 'X' and e['name'] == 'frame']
+counters = [e for e in events if e['ph'] == 'C']
+assert len(counters) == len(frames) == 6, (len(counters), len(frames))
+for c in combinations:
+    inside = [f for f in frames if c['ts'] <= f['ts'] and f['ts'] + f['dur'] <= c['ts'] + c['dur'] + 1e-3]
+    print(c['name'], len(inside))
+)",
+                     trace));
+}
+
 // A combination whose frames after the first take longer than the limit is
 // recorded with the frame's time, and the sweep moves on, without drawing
 // it again in the next repeat: the cartoon outline through a geometry
