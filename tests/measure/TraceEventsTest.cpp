@@ -27,7 +27,8 @@ std::string readFile(const fs::path& path)
 }
 
 // Each event as "ph tid name ts dur", in the document's order, after the
-// checks; or python's complaint.
+// checks (slices of a track nest exactly: touching is not overlapping);
+// or python's complaint.
 std::string parsedEvents(const std::string& document)
 {
     const fs::path directory = fs::temp_directory_path() / ("velmora-trace-test-" + std::to_string(getpid()));
@@ -52,7 +53,7 @@ for tid in set(e['tid'] for e in events):
     for ts, negative, name in slices:
         while open_ends and open_ends[-1] <= ts:
             open_ends.pop()
-        assert not open_ends or ts - negative <= open_ends[-1] + 1e-6, ('overlaps', tid, name, ts)
+        assert not open_ends or ts - negative <= open_ends[-1], ('overlaps', tid, name, ts)
         open_ends.append(ts - negative)
 def number(v):
     return ('%g' % v)
@@ -142,4 +143,34 @@ TEST(TraceEvents, NothingTracedIsAnEmptyButValidTrace)
 {
     EXPECT_TRUE(combinationTraceEvents(CombinationTrace{}).empty());
     EXPECT_EQ("M 1 process_name\nM 1 thread_name\nM 2 thread_name\n", parsedEvents(traceDocumentText({})));
+}
+
+TEST(TraceEvents, FractionalTimesStillNestAfterTheShift)
+{
+    // Fractions shifted by the earliest time would put the scene's end a
+    // rounding error past the overlay's start; whole microseconds, each end
+    // rounded, keep them touching: 2000.7 + 71.23 = 2071.93 rounds to 2072;
+    // the first frame runs from 1000 to 1500 (1500.3), the second to 2501.
+    CombinationTrace trace{1, "T", 1, {}};
+    TracedFrame first;
+    first.startUs = 1000.3;
+    first.wallMs = 0.5;
+    TracedFrame second;
+    second.startUs = 2000.7;
+    second.wallMs = 0.5;
+    second.gpuMs = 0.2;
+    second.gpuPassMs = {{"scene", 0.07123}, {"overlay", 0.1}};
+    trace.frames = {first, second};
+    EXPECT_EQ("M 1 process_name\n"
+              "M 1 thread_name\n"
+              "M 2 thread_name\n"
+              "X 1 test 1 T 0 1501\n"
+              "X 1 frame 0 500\n"
+              "C 1 frame time (ms) 0 wall=0.5\n"
+              "X 1 frame 1001 500\n"
+              "C 1 frame time (ms) 1001 gpu=0.2,wall=0.5\n"
+              "X 2 GPU frame 1001 200\n"
+              "X 2 scene 1001 71\n"
+              "X 2 overlay 1072 100\n",
+              parsedEvents(traceDocumentText(combinationTraceEvents(trace))));
 }
