@@ -461,6 +461,33 @@ for c in combinations:
                      trace));
 }
 
+// The validation's JUnit: a case per combination and per key sequence, the
+// sequence whose child crashed failing with how it ended.
+TEST_F(BenchProgram, ValidationWritesJUnitWithACasePerKeySequence)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path junit = directory / "validate.xml";
+    const ProgramResult run = bench("--platform egl --validate --test 1 --size 64x64 --walk 3 --seed 7 --output-dir '"
+                                        + directory.string() + "' --junit '" + junit.string() + "'",
+                                    "VELMORA_BENCH_FAULT='crash:DRAW_ELEMENTS / keys walk'");
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ("validation: combinations 15 0\n"
+              "validation: key sequences 2 1\n"
+              "test 1 keys | keys from the defaults | passed\n"
+              "test 1 keys | keys walk | crashed: SIGSEGV\n",
+              python(R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for suite in root.iter('testsuite'):
+    print(suite.get('name'), suite.get('tests'), suite.get('failures'))
+for case in root.iter('testcase'):
+    if case.get('classname').endswith('keys'):
+        failure = case.find('failure')
+        print(case.get('classname'), '|', case.get('name'), '|', 'passed' if failure is None else failure.get('message'))
+)",
+                     junit));
+}
+
 // A combination whose frames after the first take longer than the limit is
 // recorded with the frame's time, and the sweep moves on, without drawing
 // it again in the next repeat: the cartoon outline through a geometry
