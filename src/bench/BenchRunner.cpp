@@ -680,6 +680,7 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
                     if (tracing && measured && trace.frames.size() < tracedFramesPerCombination)
                         trace.frames.push_back(
                             {steadyMicroseconds(frameStart), lastFrameMilliseconds, tracingProbe.passes, {}, {}});
+                    tracingProbe.passes.clear(); // a frame's own, even if a scene never begins one
                     more = clock.record(lastFrameMilliseconds / 1000.0);
                     host.pumpEvents(); // keep a window answering its server
                     childProgress.heartbeat();
