@@ -126,6 +126,30 @@ assert [r[n] for r in rows[1:]] == ['DRAW_ARRAYS', 'DRAW_ELEMENTS', 'DRAW_RANGE_
     const ProgramResult same = bench("--compare '" + json.string() + "' '" + json.string() + "'");
     EXPECT_EQ(same.status, 0) << same.out << same.err;
     EXPECT_NE(same.out.find("0 of 3 combinations changed significantly"), std::string::npos) << same.out;
+
+    // DRAW_ARRAYS a hundred times slower in every frame, far past any spread
+    // of its repeats: its case alone fails.
+    const fs::path slow = directory / "slow.json";
+    const fs::path junit = directory / "compare.xml";
+    EXPECT_EQ(python(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+for c in d['combinations']:
+    if c['name'] == 'DRAW_ARRAYS':
+        c['repeatFrameMilliseconds'] = [[100 * t for t in r] for r in c['repeatFrameMilliseconds']]
+json.dump(d, open(sys.argv[1].replace('run.json', 'slow.json'), 'w'))
+)",
+                     json),
+              "");
+    const ProgramResult slower
+        = bench("--compare '" + json.string() + "' '" + slow.string() + "' --junit '" + junit.string() + "'");
+    EXPECT_EQ(slower.status, 1) << slower.out << slower.err;
+    EXPECT_EQ(python(R"(import sys, xml.etree.ElementTree as ET
+for case in ET.parse(sys.argv[1]).getroot().iter('testcase'):
+    failure = case.find('failure')
+    print(case.get('name'), 'passed' if failure is None else failure.get('message'))
+)",
+                     junit),
+              "DRAW_ARRAYS slower: 0.01 times the old median FPS\nDRAW_ELEMENTS passed\nDRAW_RANGE_ELEMENTS passed\n");
 }
 
 // With no X server at all: EGL, its devices, and what a surface without an
