@@ -3,6 +3,7 @@
 #include "bench/BenchRunner.h"
 #include "bench/IsolatedSweep.h"
 #include "bench/IsolatedValidation.h"
+#include "bench/JUnitReport.h"
 #include "bench/LightingProbes.h"
 #include "bench/ValidationReport.h"
 #include "bench/PrivateDisplay.h"
@@ -12,6 +13,8 @@
 #include "measure/BenchPlot.h"
 #include "measure/BenchReport.h"
 #include "measure/FrameBudget.h"
+#include "measure/TextTable.h"
+#include "measure/TraceEvents.h"
 #include "app/SceneHost.h"
 #include "assets/ModelImport.h"
 #include "app/WindowPlacement.h"
@@ -142,6 +145,28 @@ int compareRuns(const BenchOptions& options)
     const Comparison comparison
         = compareReports(reports[0], reports[1], options.thresholdPercent.value_or(defaultThresholdPercent));
     std::cout << comparisonText(comparison) << std::flush;
+    // A case per combination in both: a called slowdown is the failure, as
+    // in the exit status; a row without a verdict is skipped, with why.
+    if (!options.junitFile.empty()) {
+        JUnitSuite suite{"comparison", {}};
+        for (const ComparisonRow& row : comparison.rows) {
+            JUnitCase c{"test " + std::to_string(row.test), row.name, 0.0, JUnitCase::Result::Passed, "", ""};
+            const double ratio = row.oldMedianMs > 0.0 ? row.newMedianMs / row.oldMedianMs : 0.0;
+            if (row.verdict == RowVerdict::Slower) {
+                c.result = JUnitCase::Result::Failed;
+                c.message = formatText("slower: %.3g times the old median frame time", ratio);
+            } else if (row.verdict == RowVerdict::TooFewRepeats || row.verdict == RowVerdict::NotMeasured) {
+                c.result = JUnitCase::Result::Skipped;
+                c.message = row.verdict == RowVerdict::TooFewRepeats ? "too few repeats for a verdict"
+                                                                       : "not measured on both sides";
+            }
+            suite.cases.push_back(std::move(c));
+        }
+        if (!writeWholeFile(options.junitFile, junitXmlText({suite}))) {
+            std::cerr << "velmora-bench: cannot write " << options.junitFile << "\n";
+            return 2;
+        }
+    }
     return slowdownCalled(comparison) ? 1 : 0;
 }
 
@@ -288,6 +313,7 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
         // full window's.
         BenchOptions scaled = options;
         scaled.screenshotsDirectory.clear();
+        scaled.traceFile.clear(); // the trace is the full window's
         std::vector<std::pair<double, BenchReport>> smaller;
         for (int divisor : {4, 2}) {
             const int w = std::max(1, width / divisor);
@@ -313,6 +339,15 @@ int sweep(SceneHost& host, const BenchOptions& options, int width, int height)
     }
     if (!options.csvFile.empty() && !writeWholeFile(options.csvFile, reportCsvText(report))) {
         std::cerr << "velmora-bench: cannot write " << options.csvFile << "\n";
+        status = 1;
+    }
+    if (!options.traceFile.empty()
+        && !writeWholeFile(options.traceFile, traceDocumentText(isolated.traceEvents))) {
+        std::cerr << "velmora-bench: cannot write " << options.traceFile << "\n";
+        status = 1;
+    }
+    if (!options.junitFile.empty() && !writeWholeFile(options.junitFile, junitXmlText({sweepJUnitSuite(report)}))) {
+        std::cerr << "velmora-bench: cannot write " << options.junitFile << "\n";
         status = 1;
     }
     if (!options.plotFile.empty()) {
@@ -599,6 +634,11 @@ int validate(SceneHost& host, const BenchOptions& chosen, int width, int height)
                     && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {
         std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
+        return 1;
+    }
+    if (!options.junitFile.empty()
+        && !writeWholeFile(options.junitFile, junitXmlText(validationJUnitSuites(summary, keys)))) {
+        std::cerr << "velmora-bench: cannot write " << options.junitFile << "\n";
         return 1;
     }
     return report.passed ? 0 : 1;

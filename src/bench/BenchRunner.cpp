@@ -12,6 +12,7 @@
 #include "gpu/GpuPassTimer.h"
 #include "measure/FrameBudget.h"
 #include "measure/ImageDifference.h"
+#include "measure/TraceEvents.h"
 #include "platform/CapturedOutput.h"
 #include "platform/DefaultFileNames.h"
 #include "scenes/FrameComposition.h"
@@ -431,8 +432,10 @@ std::vector<std::uint8_t> readScreenshot(int width, int height)
 }
 
 // CPU, GPU and submission figures per measured frame.
+// The GPU frames collected go to gpuFramesTaken too, when given.
 void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const CpuClocks& end,
-                      const std::vector<double>& times, GpuPassTimer& gpuTimer)
+                      const std::vector<double>& times, GpuPassTimer& gpuTimer,
+                      std::vector<GpuFrameTimes>* gpuFramesTaken = nullptr)
 {
     const double frames = static_cast<double>(times.size());
     result.cpuUserMsPerFrame = (end.userMs - start.userMs) / frames;
@@ -452,6 +455,8 @@ void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const C
     }
     gpuTimer.finish();
     const std::vector<GpuFrameTimes> gpuFrames = gpuTimer.takeFrames();
+    if (gpuFramesTaken != nullptr)
+        *gpuFramesTaken = gpuFrames;
     if (gpuFrames.empty()) {
         result.gpuTimeUnavailable = "no frame timed";
         return;
@@ -477,6 +482,72 @@ void recordFrameCosts(CombinationResult& result, const CpuClocks& start, const C
         if (passFrames[i] > 0)
             result.gpuPassMs.emplace_back(framePassName(pass), passTotals[i] / static_cast<double>(gpuFrames.size()));
     }
+}
+
+double steadyMicroseconds(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::micro>(t.time_since_epoch()).count();
+}
+
+// For --trace: the CPU time of each pass of a frame, passed on to the GPU
+// timer (when there is one) so that both see the same bounds.
+class TracingProbe : public FrameProbe {
+public:
+    FrameProbe* inner = nullptr;
+    std::vector<TracedSpan> passes; // of the frame drawn last
+
+    void beginFrame() override
+    {
+        passes.clear();
+        if (inner != nullptr)
+            inner->beginFrame();
+    }
+    void beginPass(FramePass pass) override
+    {
+        if (inner != nullptr)
+            inner->beginPass(pass);
+        begun[framePassIndex(pass)] = Clock::now();
+    }
+    void endPass(FramePass pass) override
+    {
+        const double start = steadyMicroseconds(begun[framePassIndex(pass)]);
+        passes.push_back({framePassName(pass), start, steadyMicroseconds(Clock::now()) - start});
+        if (inner != nullptr)
+            inner->endPass(pass);
+    }
+    void endFrame() override
+    {
+        if (inner != nullptr)
+            inner->endFrame();
+    }
+
+private:
+    std::array<Clock::time_point, framePassCount> begun{};
+};
+
+// The GPU times of the traced frames, matched by their order from the
+// first measured frame.
+void addGpuTimes(CombinationTrace& trace, const std::vector<GpuFrameTimes>& gpuFrames)
+{
+    for (const GpuFrameTimes& gpu : gpuFrames) {
+        const std::size_t i = static_cast<std::size_t>(gpu.frame - gpuFrames.front().frame);
+        if (i >= trace.frames.size())
+            break;
+        trace.frames[i].gpuMs = gpu.frameMilliseconds;
+        for (FramePass pass : {FramePass::Environment, FramePass::Scene, FramePass::Outline, FramePass::MotionBlur,
+                               FramePass::Overlay})
+            if (const std::optional<double> ms = gpu.pass(pass))
+                trace.frames[i].gpuPassMs.emplace_back(framePassName(pass), *ms);
+    }
+}
+
+// A child appends each combination's events to PREFIX.trace, which its
+// parent gathers: a child killed later keeps what it traced before.
+void appendTrace(const SweepChild& child, const CombinationTrace& trace)
+{
+    std::ofstream out(child.resultsPrefix + ".trace", std::ios::app);
+    for (const std::string& line : combinationTraceEvents(trace))
+        out << line << "\n";
 }
 
 } // namespace
@@ -589,14 +660,27 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
                     shooting = &clock;
                 // The counters and clocks cover the measured frames only.
                 std::optional<CpuClocks> cpuStart;
+                // Only a child traces: its parent gathers the events.
+                const bool tracing = child != nullptr && !options.traceFile.empty();
+                TracingProbe tracingProbe;
+                CombinationTrace trace{test, c.name, repeat, {}};
                 for (bool more = true; more;) {
-                    if (clock.nextIsMeasured() && !cpuStart) {
+                    const bool measured = clock.nextIsMeasured();
+                    if (measured && !cpuStart) {
                         takeDrawCounts();
                         s.scene->probe = gpuTimer.available() ? &gpuTimer : nullptr;
+                        if (tracing) {
+                            tracingProbe.inner = s.scene->probe;
+                            s.scene->probe = &tracingProbe;
+                        }
                         cpuStart = readCpuClocks();
                     }
                     frameStart = Clock::now();
                     s.scene->renderScene();
+                    if (tracing && measured && trace.frames.size() < tracedFramesPerCombination)
+                        trace.frames.push_back(
+                            {steadyMicroseconds(frameStart), lastFrameMilliseconds, tracingProbe.passes, {}, {}});
+                    tracingProbe.passes.clear(); // a frame's own, even if a scene never begins one
                     more = clock.record(lastFrameMilliseconds / 1000.0);
                     host.pumpEvents(); // keep a window answering its server
                     childProgress.heartbeat();
@@ -607,8 +691,13 @@ void runSweep(SceneHost& host, const BenchOptions& options, int width, int heigh
                 for (double seconds : clock.measuredSeconds())
                     times.push_back(seconds * 1000.0);
                 result.firstFrameMs = clock.firstFrameSeconds() * 1000.0;
+                std::vector<GpuFrameTimes> gpuFrames;
                 if (cpuStart && !times.empty())
-                    recordFrameCosts(result, *cpuStart, readCpuClocks() - readingCost, times, gpuTimer);
+                    recordFrameCosts(result, *cpuStart, readCpuClocks() - readingCost, times, gpuTimer, &gpuFrames);
+                if (tracing) {
+                    addGpuTimes(trace, gpuFrames);
+                    appendTrace(*child, trace);
+                }
                 std::string shotError;
                 if (!screenshot.empty()
                     && !writePng(screenshotPath(options.screenshotsDirectory, test, c.name), width, height, screenshot,
@@ -1395,7 +1484,11 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         childProgress.line("count " + std::to_string(chosenRuns.size()));
         for (std::size_t position = from; position < chosenRuns.size(); ++position) {
             childProgress.line("begin " + std::to_string(position) + "\tkeys " + chosenRuns[position].first->name);
+            const KeyValidationSummary before = summary;
             run.run(*chosenRuns[position].first, chosenRuns[position].second);
+            summary.sequences.push_back({test, "keys " + chosenRuns[position].first->name,
+                                         summary.steps - before.steps, summary.mismatches - before.mismatches,
+                                         summary.glErrors - before.glErrors, ""});
             findings.flush();
             if (child != nullptr)
                 writeChildResults(*child, validationStateJson({}, summary));

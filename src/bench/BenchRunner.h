@@ -176,6 +176,17 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
                                 const ValidationContext& context = {}, const SweepChild* child = nullptr);
 
+// One key sequence of the key validation, for the reports.
+struct KeySequenceRecord {
+    int test = 0;
+    std::string name; // "keys walk", as its unit is named
+    int steps = 0;
+    int mismatches = 0;
+    int glErrors = 0;
+    // Empty when drawn to the end; else how its child ended ("timed out").
+    std::string outcome;
+};
+
 struct KeyValidationSummary {
     std::uint32_t seed = 0;
     // Key steps, each drawn under every chosen method of its test.
@@ -187,6 +198,7 @@ struct KeyValidationSummary {
     int glErrors = 0;
     // Key sequences whose child process crashed, hung or exited (isolated).
     int childFailures = 0;
+    std::vector<KeySequenceRecord> sequences;
 };
 
 // The validation after state changes: for each scene the key sequences of

@@ -50,6 +50,11 @@ std::vector<std::string> childArguments(const BenchOptions& options, int test, i
         arguments.push_back("--duration");
         arguments.push_back(duration.str());
     }
+    // The child writes its events beside its results, not to this file.
+    if (!options.traceFile.empty()) {
+        arguments.push_back("--trace");
+        arguments.push_back(options.traceFile);
+    }
     appendCombinationArguments(options, arguments);
     return arguments;
 }
@@ -351,6 +356,9 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                     std::cerr << "velmora-bench: the figures of test " << test << " (repeat " << repeat
                               << ") are lost: " << error << std::endl;
                 }
+                std::istringstream events(readChildFile(prefix + ".trace"));
+                for (std::string line; std::getline(events, line);)
+                    outcome.traceEvents.push_back(line);
             };
             run.failed = [&](const std::string& name, const std::string& status) {
                 resultFor(report, test, name.empty() ? "(scene start)" : name).status = status;

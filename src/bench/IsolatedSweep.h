@@ -76,6 +76,8 @@ struct IsolatedSweepOutcome {
     // unless a stop was requested.
     int started = 0;
     int total = 0;
+    // With --trace: every child's trace events, one JSON object a line.
+    std::vector<std::string> traceEvents;
 };
 
 // combinationCount: how many combinations one repeat has in all (for the

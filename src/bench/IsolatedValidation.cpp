@@ -120,6 +120,7 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
             findings << "\n" << std::flush;
             if (part == "keys") {
                 ++keys.childFailures;
+                keys.sequences.push_back({test, unit, 0, 0, 0, status});
                 return;
             }
             ++combinations.combinations;

@@ -43,6 +43,32 @@ ValidationRecord recordFrom(const json& entry)
     return record;
 }
 
+json sequencesJson(const std::vector<KeySequenceRecord>& sequences)
+{
+    json list = json::array();
+    for (const KeySequenceRecord& sequence : sequences) {
+        json entry{{"test", sequence.test},
+                   {"name", sequence.name},
+                   {"steps", sequence.steps},
+                   {"mismatches", sequence.mismatches},
+                   {"glErrors", sequence.glErrors}};
+        if (!sequence.outcome.empty())
+            entry["outcome"] = sequence.outcome;
+        list.push_back(entry);
+    }
+    return list;
+}
+
+std::vector<KeySequenceRecord> sequencesFrom(const json& list)
+{
+    std::vector<KeySequenceRecord> sequences;
+    for (const json& entry : list)
+        sequences.push_back({entry.at("test").get<int>(), entry.at("name").get<std::string>(),
+                             entry.at("steps").get<int>(), entry.at("mismatches").get<int>(),
+                             entry.at("glErrors").get<int>(), entry.value("outcome", std::string())});
+    return sequences;
+}
+
 json lightingProbeJson(const LightingProbeResult& result)
 {
     json entry{{"model", lightingModelNames[result.lightingModel]}, {"ran", result.ran}};
@@ -103,7 +129,8 @@ std::string validationJsonText(const ValidationReport& report)
           {"mismatches", report.keys.mismatches},
           {"withoutMajority", report.keys.withoutMajority},
           {"withOpenGLErrors", report.keys.glErrors},
-          {"crashedOrTimedOut", report.keys.childFailures}}},
+          {"crashedOrTimedOut", report.keys.childFailures},
+          {"sequences", sequencesJson(report.keys.sequences)}}},
         {"passed", report.passed},
     };
     if (!report.partial.empty())
@@ -150,7 +177,8 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
                        {"mismatches", keys.mismatches},
                        {"withoutMajority", keys.withoutMajority},
                        {"glErrors", keys.glErrors},
-                       {"childFailures", keys.childFailures}}}};
+                       {"childFailures", keys.childFailures},
+                       {"sequences", sequencesJson(keys.sequences)}}}};
     return state.dump() + "\n";
 }
 
@@ -185,6 +213,7 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         keySummary.withoutMajority = k.value("withoutMajority", 0);
         keySummary.glErrors = k.at("glErrors").get<int>();
         keySummary.childFailures = k.at("childFailures").get<int>();
+        keySummary.sequences = sequencesFrom(k.value("sequences", json::array()));
         combinations = std::move(summary);
         keys = keySummary;
         return true;
@@ -221,4 +250,5 @@ void mergeKeyValidationSummary(const KeyValidationSummary& child, KeyValidationS
     into.withoutMajority += child.withoutMajority;
     into.glErrors += child.glErrors;
     into.childFailures += child.childFailures;
+    into.sequences.insert(into.sequences.end(), child.sequences.begin(), child.sequences.end());
 }

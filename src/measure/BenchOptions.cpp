@@ -218,9 +218,25 @@ const OptionRow optionRows[] = {
          o.csvFile = v[0];
          return std::nullopt;
      }},
-    {"--plot", nullptr, 1, "FILE", "draw the frame times as a PNG with gnuplot (default: none)",
+    {"--plot", nullptr, 1, "FILE",
+     "draw the frame times with gnuplot: SVG for a FILE ending in .svg, PNG otherwise; a log axis when the "
+     "times span more than 10x (default: none)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.plotFile = v[0];
+         return std::nullopt;
+     }},
+    {"--junit", nullptr, 1, "FILE",
+     "also write a JUnit XML file for CI: a test case per combination (and per key sequence with --validate) "
+     "(default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.junitFile = v[0];
+         return std::nullopt;
+     }},
+    {"--trace", nullptr, 1, "FILE",
+     "also write the sweep's measured frames and passes as a Chrome trace-event JSON, for ui.perfetto.dev or "
+     "chrome://tracing (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.traceFile = v[0];
          return std::nullopt;
      }},
     {"--validate", nullptr, 0, "",
@@ -444,6 +460,8 @@ BenchOptionsOutcome parseBenchOptions(const std::vector<std::string>& args)
     else if ((outcome.options.device || outcome.options.listDevices)
              && (outcome.options.platform == BenchPlatform::X11 || outcome.options.platform == BenchPlatform::Xvfb))
         outcome.error = "--device needs --platform egl";
+    else if ((validate || compare) && !outcome.options.traceFile.empty())
+        outcome.error = "--trace records a sweep's frames: not with --validate or --compare";
     else if (listKeys && (validate || compare))
         outcome.error
             = std::string("--list-keys and ") + (validate ? "--validate" : "--compare") + " cannot be used together";

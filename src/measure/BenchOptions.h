@@ -67,6 +67,12 @@ struct BenchOptions {
     std::string jsonFile;
     std::string csvFile;
     std::string plotFile;
+    // --junit FILE: a JUnit XML file of the sweep's, validation's or
+    // comparison's combinations, for CI.
+    std::string junitFile;
+    // --trace FILE (sweep): the measured frames and their passes as a
+    // Chrome trace-event JSON.
+    std::string traceFile;
     // --seed N (0 .. 2147483647): the seed of --validate's random walk over
     // the keys; unset, the validation takes one from the clock and prints it.
     std::optional<int> seed;

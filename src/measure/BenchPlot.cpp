@@ -3,6 +3,7 @@
 #include "measure/TextTable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,33 @@ std::string scriptString(const std::string& text)
     return quoted + "'";
 }
 
+bool isSvgName(const std::string& file)
+{
+    if (file.size() < 4)
+        return false;
+    std::string extension = file.substr(file.size() - 4);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".svg";
+}
+
+// The terminal line of every plot: the kind of image follows the name.
+std::string terminalLine(const std::string& imageFile, std::size_t width, std::size_t height)
+{
+    return isSvgName(imageFile)
+               ? formatText("set terminal svg noenhanced size %zu,%zu font 'sans,9' background rgb 'white'\n", width,
+                            height)
+               : formatText("set terminal pngcairo noenhanced size %zu,%zu font 'sans,9'\n", width, height);
+}
+
+bool hasFrameTimes(const CombinationResult& result)
+{
+    for (const std::vector<double>& repeat : result.repeatFrameMilliseconds)
+        if (!repeat.empty())
+            return true;
+    return false;
+}
+
 const char* const methodColours[]
     = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf"};
 
@@ -93,13 +121,47 @@ std::string plotDataText(const BenchReport& report)
         first = false;
         text += "# test " + std::to_string(group.test) + ": " + singleLine(group.cachingMethod) + "\n";
         for (const CombinationResult* result : group.combinations) {
+            text += formatText("%d ", x++) + dataLabel(*result);
+            // NaN leaves the slot empty for its label: a zero would read as
+            // a frame that took no time, and has no place on a log axis.
+            if (!hasFrameTimes(*result)) {
+                text += " NaN NaN NaN\n";
+                continue;
+            }
             FrameTimeSummary summary = figuresOf(*result).all;
-            text += formatText("%d ", x++) + dataLabel(*result)
-                    + formatText(" %.6g %.6g %.6g\n", summary.p50, summary.p5, summary.p95);
+            text += formatText(" %.6g %.6g %.6g\n", summary.p50, summary.p5, summary.p95);
         }
         ++x; // an empty slot between groups
     }
     return text;
+}
+
+bool plotUsesLogAxis(const BenchReport& report)
+{
+    double shortest = 0.0;
+    double longest = 0.0;
+    bool any = false;
+    for (const CombinationResult& result : report.combinations) {
+        if (!hasFrameTimes(result))
+            continue;
+        const FrameTimeSummary summary = figuresOf(result).all;
+        shortest = any ? std::min(shortest, summary.p5) : summary.p5;
+        longest = any ? std::max(longest, summary.p95) : summary.p95;
+        any = true;
+    }
+    return any && shortest > 0.0 && longest > 10.0 * shortest;
+}
+
+std::string plotStatusLabel(const std::string& status)
+{
+    // The signal says which crash; elsewhere the detail after ':' or '('
+    // is the table's to give.
+    if (status.rfind("crashed", 0) == 0)
+        return singleLine(status);
+    std::string label = status.substr(0, std::min(status.find(':'), status.find(" (")));
+    while (!label.empty() && label.back() == ' ')
+        label.pop_back();
+    return singleLine(label);
 }
 
 std::string plotScriptText(const BenchReport& report, const std::string& dataFile, const std::string& pngFile)
@@ -115,12 +177,31 @@ std::string plotScriptText(const BenchReport& report, const std::string& dataFil
     std::size_t height = std::clamp<std::size_t>(500 + 6 * longestLabel, 900, 4000);
 
     std::string script;
-    script += formatText("set terminal pngcairo noenhanced size %zu,%zu font 'sans,9'\n", width, height);
+    script += terminalLine(pngFile, width, height);
     script += "set output " + scriptString(pngFile) + "\n";
     script += "set title "
               + scriptString("velmora-bench median frame time with p5-p95 whiskers: " + report.driver.renderer) + "\n";
     script += "set ylabel 'frame time (ms)'\n";
-    script += "set yrange [0:*]\n";
+    if (plotUsesLogAxis(report)) {
+        script += "set logscale y 10\n";
+        script += "set yrange [*:*]\n";
+    } else {
+        script += "set yrange [0:*]\n";
+    }
+    // A combination that was not measured has a label in its slot, at the
+    // foot of the plot whatever the axis; its x is its data line's.
+    int x = 0;
+    int labelNumber = 0;
+    for (const PlotGroup& group : groups) {
+        for (const CombinationResult* result : group.combinations) {
+            const std::string label = plotStatusLabel(result->status);
+            if (!label.empty())
+                script += formatText("set label %d ", ++labelNumber) + scriptString(label)
+                          + formatText(" at %d, graph 0.02 rotate by 90 left front tc rgb '#d62728'\n", x);
+            ++x;
+        }
+        ++x; // the empty slot between groups
+    }
     script += formatText("set xrange [-1:%zu]\n", slots);
     script += "set xtics rotate by 90 right nomirror\n";
     script += "set grid ytics\n";
@@ -231,7 +312,8 @@ bool drawWithGnuplot(const std::string& dataText,
         return false;
     const std::filesystem::path data = work / "plot.dat";
     const std::filesystem::path script = work / "plot.gp";
-    const std::filesystem::path image = work / "plot.png";
+    // gnuplot's image takes the target's kind, which the script reads from its name.
+    const std::filesystem::path image = work / (isSvgName(pngFile) ? "plot.svg" : "plot.png");
     bool drawn = false;
     if (!writeFile(data, dataText) || !writeFile(script, scriptFor(data.string(), image.string()))) {
         error = "cannot write the plot files in " + work.string();
@@ -325,7 +407,7 @@ std::string gpuPassScriptText(const BenchReport& report, const std::string& data
     std::size_t height = std::clamp<std::size_t>(500 + 6 * longestLabel, 700, 4000);
 
     std::string script;
-    script += formatText("set terminal pngcairo noenhanced size %zu,%zu font 'sans,9'\n", width, height);
+    script += terminalLine(pngFile, width, height);
     script += "set output " + scriptString(pngFile) + "\n";
     script += "set title " + scriptString("velmora-bench GPU time per pass: " + report.driver.renderer) + "\n";
     script += "set ylabel 'GPU time per frame (ms)'\n";
@@ -415,7 +497,7 @@ std::string scalingScriptText(const BenchReport& report, const std::string& data
     std::size_t height = std::clamp<std::size_t>(700 + 16 * fitted.size(), 800, 4000);
 
     std::string script;
-    script += formatText("set terminal pngcairo noenhanced size 1200,%zu font 'sans,9'\n", height);
+    script += terminalLine(pngFile, 1200, height);
     script += "set output " + scriptString(pngFile) + "\n";
     script += "set title "
               + scriptString("velmora-bench frame time against window pixels, with least-squares lines: "

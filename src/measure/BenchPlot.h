@@ -8,10 +8,21 @@
 #include <string>
 
 // The data file gnuplot reads: one line per combination, grouped by
-// caching method with a blank line between groups.
+// caching method with a blank line between groups; a combination without
+// frame times has NaN figures, an empty slot its status labels.
 std::string plotDataText(const BenchReport& report);
 
-// The gnuplot script that reads dataFile and writes pngFile.
+// True when the measured frame times (p5 to p95 whiskers) span more than
+// 10 times: a linear axis would flatten the fast combinations to nothing.
+bool plotUsesLogAxis(const BenchReport& report);
+
+// The short label a combination's status puts on the plot: "too slow",
+// "timed out", "crashed: SIGSEGV", "not supported on this host"; empty
+// for a combination measured normally.
+std::string plotStatusLabel(const std::string& status);
+
+// The gnuplot script that reads dataFile and writes pngFile: SVG when its
+// name ends in ".svg" (any case), PNG otherwise.
 std::string plotScriptText(const BenchReport& report, const std::string& dataFile, const std::string& pngFile);
 
 // Writes the data and script beside pngFile and runs gnuplot on them

@@ -151,8 +151,19 @@ json.dump(d, open(sys.argv[1] + '.slow', 'w'))
               "");
     const std::string fast = "'" + json.string() + ".fast'";
     const std::string slow = "'" + json.string() + ".slow'";
-    const ProgramResult slower = bench("--compare " + fast + " " + slow);
+    const fs::path junit = directory / "compare.xml";
+    const ProgramResult slower = bench("--compare " + fast + " " + slow + " --junit '" + junit.string() + "'");
     EXPECT_EQ(slower.status, 1) << slower.out << slower.err;
+    // Each combination's case fails with the slowdown.
+    EXPECT_EQ(python(R"(import sys, xml.etree.ElementTree as ET
+for case in ET.parse(sys.argv[1]).getroot().iter('testcase'):
+    failure = case.find('failure')
+    print(case.get('name'), 'passed' if failure is None else failure.get('message'))
+)",
+                     junit),
+              "DRAW_ARRAYS slower: 1.2 times the old median frame time\n"
+              "DRAW_ELEMENTS slower: 1.2 times the old median frame time\n"
+              "DRAW_RANGE_ELEMENTS slower: 1.2 times the old median frame time\n");
     EXPECT_EQ(slower.out.rfind("warning: window size differs: old 320x240, new 640x240\n", 0), 0u) << slower.out;
     EXPECT_NE(slower.out.find("3 combinations in both: 3 slower,"), std::string::npos) << slower.out;
     const ProgramResult faster = bench("--compare " + slow + " " + fast);
@@ -477,6 +488,73 @@ TEST_F(BenchProgram, SweepSurvivesACrashAndAHang)
     EXPECT_EQ(1, hang.status) << hang.err;
     EXPECT_EQ("DRAW_ARRAYS timed out 0\nDRAW_ELEMENTS measured 1\nDRAW_RANGE_ELEMENTS measured 1\n",
               python(statuses, json));
+}
+
+// The CI and timeline files of a real sweep: the crashed combination fails
+// its case and has no slices; the others have theirs, frame by frame.
+TEST_F(BenchProgram, SweepWritesJUnitAndATrace)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path junit = directory / "ci.xml";
+    const fs::path trace = directory / "trace.json";
+    const ProgramResult run = bench("--platform egl --test 1 --size 64x64 --warmup 0 --frames 3 --repeats 1 --junit '"
+                                        + junit.string() + "' --trace '" + trace.string() + "'",
+                                    "VELMORA_BENCH_FAULT=crash:DRAW_ELEMENTS");
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_EQ("DRAW_ARRAYS passed\nDRAW_ELEMENTS failure crashed: SIGSEGV\nDRAW_RANGE_ELEMENTS passed\n",
+              python(R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+assert (root.get('tests'), root.get('failures')) == ('3', '1'), root.attrib
+for case in root.iter('testcase'):
+    failure = case.find('failure')
+    print(case.get('name'), 'passed' if failure is None else 'failure ' + failure.get('message'))
+)",
+                     junit));
+    EXPECT_EQ("test 1 DRAW_ARRAYS 3\ntest 1 DRAW_RANGE_ELEMENTS 3\n",
+              python(R"(import json, sys
+d = json.load(open(sys.argv[1]))
+assert d['displayTimeUnit'] == 'ms'
+events = d['traceEvents']
+for e in events:
+    assert all(k in e for k in ('name', 'ph', 'ts', 'pid', 'tid')), e
+    assert e['ph'] != 'X' or e['dur'] >= 0, e
+combinations = [e for e in events if e['ph'] == 'X' and e.get('cat') == 'combination']
+frames = [e for e in events if e['ph'] == 'X' and e['name'] == 'frame']
+counters = [e for e in events if e['ph'] == 'C']
+assert len(counters) == len(frames) == 6, (len(counters), len(frames))
+for c in combinations:
+    inside = [f for f in frames if c['ts'] <= f['ts'] and f['ts'] + f['dur'] <= c['ts'] + c['dur'] + 1e-3]
+    print(c['name'], len(inside))
+)",
+                     trace));
+}
+
+// The validation's JUnit: a case per combination and per key sequence, the
+// sequence whose child crashed failing with how it ended.
+TEST_F(BenchProgram, ValidationWritesJUnitWithACasePerKeySequence)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const fs::path junit = directory / "validate.xml";
+    const ProgramResult run = bench("--platform egl --validate --test 1 --size 64x64 --walk 3 --seed 7 --output-dir '"
+                                        + directory.string() + "' --junit '" + junit.string() + "'",
+                                    "VELMORA_BENCH_FAULT='crash:DRAW_ELEMENTS / keys walk'");
+    EXPECT_EQ(1, run.status) << run.out << run.err;
+    EXPECT_EQ("validation: combinations 15 0\n"
+              "validation: key sequences 2 1\n"
+              "test 1 keys | keys from the defaults | passed\n"
+              "test 1 keys | keys walk | crashed: SIGSEGV\n",
+              python(R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for suite in root.iter('testsuite'):
+    print(suite.get('name'), suite.get('tests'), suite.get('failures'))
+for case in root.iter('testcase'):
+    if case.get('classname').endswith('keys'):
+        failure = case.find('failure')
+        print(case.get('classname'), '|', case.get('name'), '|', 'passed' if failure is None else failure.get('message'))
+)",
+                     junit));
 }
 
 // A combination whose frames after the first take longer than the limit is

@@ -98,6 +98,16 @@ TEST(BenchOptions, GoodArguments)
              o.plotFile = "p.png";
          }},
         {{"--json=a=b.json"}, [](BenchOptions& o) { o.jsonFile = "a=b.json"; }},
+        {{"--junit", "ci.xml", "--trace=t.json"},
+         [](BenchOptions& o) {
+             o.junitFile = "ci.xml";
+             o.traceFile = "t.json";
+         }},
+        {{"--validate", "--junit", "v.xml"},
+         [](BenchOptions& o) {
+             o.mode = BenchMode::Validate;
+             o.junitFile = "v.xml";
+         }},
         {{"--validate", "--output-dir", "/tmp/x"},
          [](BenchOptions& o) {
              o.mode = BenchMode::Validate;
@@ -242,6 +252,10 @@ TEST(BenchOptions, BadArgumentsGiveOneLine)
         {{"--hang-seconds", "90000"},
          "--hang-seconds needs a number of seconds above 0 and at most 86400, like 2 or 0.5, not '90000'"},
         {{"--frames-out", "/tmp/f"}, "--frames-out needs --validate"},
+        {{"--validate", "--trace", "t.json"}, "--trace records a sweep's frames: not with --validate or --compare"},
+        {{"--trace", "t.json", "--compare", "a", "b"},
+         "--trace records a sweep's frames: not with --validate or --compare"},
+        {{"--junit"}, "--junit needs a value, FILE"},
         {{"--validate", "--reference", "swrast"},
          "--reference needs softpipe, llvmpipe, zink or NAME=VALUE assignments separated by commas, not 'swrast'"},
         {{"--validate", "--reference", "A=1,2B=3"},
@@ -279,6 +293,8 @@ TEST(BenchOptions, UsageListsEveryOptionWithItsDefault)
         {"--json FILE", "(default: none)"},
         {"--csv FILE", "(default: none)"},
         {"--plot FILE", "(default: none)"},
+        {"--junit FILE", "(default: none)"},
+        {"--trace FILE", "(default: none)"},
         {"--validate", ""},
         {"--seed N", "(default: from the clock, printed)"},
         {"--walk N", "(default 24)"},

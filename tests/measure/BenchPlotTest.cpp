@@ -250,3 +250,125 @@ TEST(BenchPlot, NothingToPlotIsRefusedInOneLine)
         EXPECT_FALSE(std::filesystem::exists(file)) << c.name;
     }
 }
+
+namespace {
+
+// One combination per frame list, each measured in one repeat; a list
+// left empty is a combination that crashed.
+BenchReport reportOfFrames(const std::vector<std::vector<double>>& frameLists)
+{
+    BenchReport report;
+    for (std::size_t i = 0; i < frameLists.size(); ++i) {
+        CombinationResult row;
+        row.test = 1;
+        row.name = "row " + std::to_string(i);
+        row.cachingMethod = "VBOs";
+        if (frameLists[i].empty())
+            row.status = "crashed: SIGSEGV";
+        else
+            row.repeatFrameMilliseconds = {frameLists[i]};
+        report.combinations.push_back(row);
+    }
+    return report;
+}
+
+} // namespace
+
+TEST(BenchPlot, LogAxisOnlyWhenTheWhiskersSpanMoreThanTenTimes)
+{
+    const struct {
+        std::vector<std::vector<double>> frames;
+        bool log;
+    } cases[] = {
+        {{{1}, {5}}, false},
+        {{{1}, {10}}, false}, // exactly 10 times
+        {{{1}, {10.5}}, true},
+        {{{2}}, false},
+        // One row's own whiskers: of 1 and 100 ms, p5 5.95 and p95 95.05.
+        {{{1, 100}}, true},
+        // A crashed row has no times, not times of 0.
+        {{{3}, {}, {4}}, false},
+        {{{1}, {}, {20}}, true},
+        {{{}}, false},
+    };
+    for (const auto& c : cases) {
+        const BenchReport report = reportOfFrames(c.frames);
+        std::string name;
+        for (const auto& list : c.frames)
+            name += "{" + std::to_string(list.size()) + (list.empty() ? "" : ":" + std::to_string(list.back())) + "}";
+        EXPECT_EQ(c.log, plotUsesLogAxis(report)) << name;
+        const std::string script = plotScriptText(report, "plot.dat", "plot.png");
+        EXPECT_EQ(c.log, script.find("set logscale y 10\nset yrange [*:*]\n") != std::string::npos) << name;
+        EXPECT_EQ(!c.log, script.find("set yrange [0:*]\n") != std::string::npos) << name;
+    }
+}
+
+TEST(BenchPlot, StatusLabelsAreShort)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"too slow: one frame took 4.20 s", "too slow"},
+        {"too slow: no frame in 10 s, still drawing", "too slow"},
+        {"timed out", "timed out"},
+        {"timed out after 12 s", "timed out after 12 s"},
+        {"crashed: SIGSEGV", "crashed: SIGSEGV"},
+        {"exited with status 3", "exited with status 3"},
+        {"not supported on this host (no accumulation buffer)", "not supported on this host"},
+        {"not drawn: timed out under VBOs", "not drawn"},
+    };
+    for (const auto& [status, label] : cases)
+        EXPECT_EQ(label, plotStatusLabel(status)) << status;
+}
+
+TEST(BenchPlot, AnUnmeasuredCombinationHasALabelInItsEmptySlot)
+{
+    BenchReport report = reportOfFrames({{2}, {}, {3}});
+    report.combinations[2].status = "too slow: one frame took 4.20 s";
+    report.combinations.push_back(report.combinations[0]);
+    report.combinations.back().cachingMethod = "VAOs";
+    report.combinations.back().name = "row 3";
+    report.combinations.back().status = "timed out";
+    report.combinations.back().repeatFrameMilliseconds.clear();
+    // Slots: VBOs rows at 0 1 2, the gap at 3, the VAOs row at 4.
+    EXPECT_EQ("# x, combination, p50, p5 and p95 frame time in ms\n"
+              "# test 1: VBOs\n"
+              "0 \"1: row 0\" 2 2 2\n"
+              "1 \"1: row 1\" NaN NaN NaN\n"
+              "2 \"1: row 2\" 3 3 3\n"
+              "\n"
+              "# test 1: VAOs\n"
+              "4 \"1: row 3\" NaN NaN NaN\n",
+              plotDataText(report));
+    const std::string script = plotScriptText(report, "plot.dat", "plot.png");
+    for (const char* line : {
+             "set label 1 'crashed: SIGSEGV' at 1, graph 0.02 rotate by 90 left front tc rgb '#d62728'\n",
+             "set label 2 'too slow' at 2, graph 0.02 rotate by 90 left front tc rgb '#d62728'\n",
+             "set label 3 'timed out' at 4, graph 0.02 rotate by 90 left front tc rgb '#d62728'\n",
+         })
+        EXPECT_NE(std::string::npos, script.find(line)) << line << "in\n" << script;
+    EXPECT_EQ(std::string::npos, script.find("set label 4")) << script;
+}
+
+TEST(BenchPlot, AnSvgNameGetsAnSvgThatParsesAsXml)
+{
+    EXPECT_EQ(0u, plotScriptText(plotReport(), "plot.dat", "out.SVG").find("set terminal svg noenhanced size 1600,"));
+    for (const char* name : {"frames.svg", "passes.svg", "scaling.svg"}) {
+        std::string file = temporaryFile(name);
+        std::filesystem::remove(file);
+        std::string error = "stale";
+        BenchReport report = timedPlotReport();
+        report.combinations[0].status = "too slow: one frame took 4.20 s";
+        const bool written = std::string(name) == "frames.svg"   ? drawPlot(report, file, error)
+                             : std::string(name) == "passes.svg" ? writeGpuPassPlot(report, file, error)
+                                                                 : writeScalingPlot(report, file, error);
+        ASSERT_TRUE(written) << name << ": " << error;
+        const std::string svg = readFile(file);
+        EXPECT_TRUE(svg.rfind("<?xml", 0) == 0 || svg.rfind("<svg", 0) == 0) << name << ": " << svg.substr(0, 40);
+        const std::string command = "python3 -c 'import sys, xml.etree.ElementTree as E; "
+                                    "r = E.parse(sys.argv[1]).getroot(); sys.exit(r.tag != \"{http://www.w3.org/2000/svg}svg\")' '"
+                                    + file + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(0, status) << name << " does not parse as SVG";
+        std::filesystem::remove(file);
+    }
+}
