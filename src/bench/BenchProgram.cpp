@@ -99,7 +99,8 @@ std::optional<std::string> outputProblem(const std::string& path)
 // (test 3 would draw an empty scene and measure it), a missing texture.
 std::optional<std::string> inputProblem(const BenchOptions& options)
 {
-    for (const std::string* path : {&options.jsonFile, &options.csvFile, &options.plotFile})
+    for (const std::string* path :
+         {&options.jsonFile, &options.csvFile, &options.plotFile, &options.junitFile, &options.traceFile})
         if (const auto problem = outputProblem(*path))
             return problem;
     const auto chosen = [&](int test) {
