@@ -349,7 +349,8 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                 std::string error;
                 if (const std::optional<BenchReport> done = readReportJson(readChildFile(prefix + ".json"), error)) {
                     mergeChildReport(*done, report);
-                } else if (!readChildFile(prefix + ".progress").empty()) {
+                } else if (readChildFile(prefix + ".progress").find("\nbegin ") != std::string::npos
+                           || readChildFile(prefix + ".progress").rfind("begin ", 0) == 0) {
                     // It drew but its figures are lost (a full disk, a file
                     // size limit): a failure, not an empty success.
                     ++outcome.failures;

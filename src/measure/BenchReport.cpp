@@ -357,6 +357,7 @@ struct SweepTally {
     int measured = 0;
     int tooSlow = 0;
     int notSupported = 0;
+    int notDrawn = 0;
     int hung = 0;
     int crashed = 0;
     int withErrors = 0;
@@ -373,6 +374,8 @@ SweepTally tallySweep(const BenchReport& report)
             ++tally.tooSlow;
         else if (status.rfind("not supported", 0) == 0)
             ++tally.notSupported;
+        else if (status.rfind("not drawn", 0) == 0)
+            ++tally.notDrawn; // left out after its settings failed or were too slow: counted there
         else if (status.rfind("timed out", 0) == 0)
             ++tally.hung;
         else
@@ -402,6 +405,7 @@ std::string sweepSummaryText(const BenchReport& report)
     add(parts, tally.measured, "measured");
     add(parts, tally.tooSlow, "too slow (reported, not a failure)");
     add(parts, tally.notSupported, "not supported on this host");
+    add(parts, tally.notDrawn, "not drawn (their settings too slow or hung under an earlier method)");
     add(parts, tally.hung, "hung");
     add(parts, tally.crashed, "crashed or ended");
     std::vector<std::string> failures;

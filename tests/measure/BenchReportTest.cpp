@@ -616,9 +616,10 @@ TEST(BenchReport, TheSummarySaysWhyTheExitStatusIsWhatItIs)
     } cases[] = {
         {"all measured", report({{"", 0}, {"", 0}}), "Summary: 2 combinations: 2 measured; exit status 0", 0},
         {"slow and unsupported", report({{"", 0}, {"too slow: no frame in 10 s, still drawing", 0},
-                                         {"not supported on this host (no accumulation buffer)", 0}}),
-         "Summary: 3 combinations: 1 measured, 1 too slow (reported, not a failure), 1 not supported on this host; "
-         "exit status 0",
+                                         {"not supported on this host (no accumulation buffer)", 0},
+                                         {"not drawn: too slow under USE_VERTEX_ARRAYS", 0}}),
+         "Summary: 4 combinations: 1 measured, 1 too slow (reported, not a failure), 1 not supported on this host, 1 "
+         "not drawn (their settings too slow or hung under an earlier method); exit status 0",
          0},
         {"failures", report({{"", 2}, {"timed out", 0}, {"crashed: SIGSEGV", 0}, {"exited with status 3", 0}}),
          "Summary: 4 combinations: 1 measured, 1 hung, 2 crashed or ended; 1 with OpenGL errors; exit status 1: 1 "
