@@ -349,10 +349,11 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                 std::string error;
                 if (const std::optional<BenchReport> done = readReportJson(readChildFile(prefix + ".json"), error)) {
                     mergeChildReport(*done, report);
-                } else if (readChildFile(prefix + ".progress").find("\nbegin ") != std::string::npos
-                           || readChildFile(prefix + ".progress").rfind("begin ", 0) == 0) {
-                    // It drew but its figures are lost (a full disk, a file
-                    // size limit): a failure, not an empty success.
+                } else if (readChildFile(prefix + ".progress").find("done ") != std::string::npos) {
+                    // It finished a combination, so it wrote figures, and
+                    // they are lost (a full disk, a file size limit): a
+                    // failure, not an empty success. A child ended in its
+                    // first combination has none to lose.
                     ++outcome.failures;
                     std::cerr << "velmora-bench: the figures of test " << test << " (repeat " << repeat
                               << ") are lost: " << error << std::endl;
