@@ -3,6 +3,7 @@
 #include "measure/BenchOptions.h"
 #include "scenes/SceneRegistry.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 const char* const benchEffectNames[8]
@@ -155,6 +156,29 @@ std::vector<BenchCombination> filterCombinations(const std::vector<BenchCombinat
     std::vector<BenchCombination> kept;
     for (const BenchCombination& c : combinations)
         if (matchesFilter(c.name, filter))
+            kept.push_back(c);
+    return kept;
+}
+
+bool chosenName(const std::string& name, const BenchOptions& options)
+{
+    if (!matchesFilter(name, options.filter))
+        return false;
+    return std::none_of(options.skips.begin(), options.skips.end(),
+                        [&](const std::string& skip) { return matchesFilter(name, skip); });
+}
+
+bool chosenCombination(const BenchCombination& combination, const BenchOptions& options)
+{
+    return (options.lod || !combination.lod) && chosenName(combination.name, options);
+}
+
+std::vector<BenchCombination> chosenCombinations(const std::vector<BenchCombination>& combinations,
+                                                 const BenchOptions& options)
+{
+    std::vector<BenchCombination> kept;
+    for (const BenchCombination& c : combinations)
+        if (chosenCombination(c, options))
             kept.push_back(c);
     return kept;
 }

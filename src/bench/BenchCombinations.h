@@ -4,6 +4,7 @@
 // context. The settings are always changed through the scenes' own key
 // handlers, with the keys listed here.
 
+#include "measure/BenchOptions.h"
 #include "measure/ImageDifference.h"
 #include "scenes/SceneSettings.h"
 
@@ -74,6 +75,15 @@ int methodAgreementLevels(int test);
 // reason to report: motion blur where the framebuffer has no accumulation
 // buffer (an EGL surface).
 std::vector<std::pair<BenchCombination, std::string>> combinationsNotSupported(int test, bool accumulationBuffer);
+
+// What --filter and --skip leave of a name: a combination's, or a key
+// run's ("USE_VBOS / keys walk").
+bool chosenName(const std::string& name, const BenchOptions& options);
+// And --lod: a combination with LOD on is drawn only with it.
+bool chosenCombination(const BenchCombination& combination, const BenchOptions& options);
+// The chosen ones of a list, in its order.
+std::vector<BenchCombination> chosenCombinations(const std::vector<BenchCombination>& combinations,
+                                                 const BenchOptions& options);
 
 // The combinations whose name contains filter, ignoring case; all when
 // filter is empty.

@@ -4,7 +4,11 @@
 // and time or read back whole frames.
 
 #include "bench/BenchCombinations.h"
+#include "bench/BenchScene.h"
+#include "bench/ChildProtocol.h"
+#include "bench/ErrorTally.h"
 #include "bench/KnownDriverFaults.h"
+#include "bench/TerminalProgress.h"
 #include "measure/BenchOptions.h"
 #include "measure/BenchReport.h"
 
@@ -16,13 +20,6 @@
 #include <vector>
 
 class SceneHost;
-
-// The scenes' own standard output (driver report, key messages, frame
-// rate) is collected here while they run, so the bench's report stays
-// readable; errors the scenes print are counted from it.
-struct SceneOutput {
-    std::string text;
-};
 
 // A frame of the key validation: after step (from 1) of a sequence.
 struct KeyStepFrame {
@@ -98,37 +95,13 @@ struct ValidationRecord {
     double referenceFailingFraction = 0.0;
 };
 
-// A sweep or validation run as a child process of the one that isolates
-// the driver: it writes its results so far to resultsPrefix.json after each
-// unit (combination, key sequence) and its progress to
-// resultsPrefix.progress.
-struct SweepChild {
-    std::string resultsPrefix;
-    // "sweep", or the validation's "combinations" or "keys".
-    std::string part = "sweep";
-    // Units before this position (from 0) are left to earlier children;
-    // the named combinations (crashed, hung or too slow before: name and
-    // status) are left out, and so are their settings under other methods.
-    std::size_t from = 0;
-    std::vector<std::pair<std::string, std::string>> leftOut;
-    // Validation: where each method's frame of a settings is kept until
-    // the parent judges the settings (KeptFrames), and where the key
-    // validation keeps the frames of a key sequence.
-    std::string framesDirectory;
-    // Test seam: "crash:TEXT", "hang:TEXT" or "spin:TEXT" makes the first
-    // unit whose name contains TEXT raise SIGSEGV, never finish while
-    // waiting, or never finish while computing (a key sequence's runs are
-    // named like "USE_VBOS / keys walk").
-    std::string fault;
-};
-
 // Runs options.repeats interleaved sweeps of options.tests in a window of
 // width x height and fills the combinations of report (the caller fills the
 // description). A combination with a frame after its first over
 // options.maxFrameSeconds is recorded as too slow and not drawn again.
 // Progress lines go to progress.
 void runSweep(SceneHost& host, const BenchOptions& options, int width, int height, BenchReport& report,
-              std::ostream& progress, SceneOutput& sceneOutput, const SweepChild* child = nullptr);
+              std::ostream& progress, SceneOutput& sceneOutput, const BenchChild* child = nullptr);
 
 // The methods of a settings are judged together: a picture more than half
 // of them drew is right, and each method outside it is a mismatch (the odd
@@ -174,7 +147,7 @@ struct ValidationSummary {
 // settings (judgeKeptCombinations) after the test's last child.
 ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, int width, int height, std::ostream& out,
                                 std::ostream& progress, SceneOutput& sceneOutput, const BenchHooks& hooks = {},
-                                const ValidationContext& context = {}, const SweepChild* child = nullptr);
+                                const ValidationContext& context = {}, const BenchChild* child = nullptr);
 
 // One key sequence of the key validation, for the reports.
 struct KeySequenceRecord {
@@ -215,26 +188,10 @@ struct KeyValidationSummary {
 KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& options, int width, int height,
                                       std::ostream& out, std::ostream& progress, SceneOutput& sceneOutput,
                                       const BenchHooks& hooks = {}, const ValidationContext& context = {},
-                                      const SweepChild* child = nullptr);
+                                      const BenchChild* child = nullptr);
 
 // options.seed, or one from the clock.
 std::uint32_t validationSeed(const BenchOptions& options);
 
 // The key validation's first line: its seed, and how to repeat its walk.
 std::string keyValidationSeedLine(std::uint32_t seed);
-
-// The name of a combination's frame in a reference run's directory.
-std::string referenceFrameFileName(const BenchCombination& combination);
-
-// A progress line on progress: on a terminal (standard error) it rewrites
-// itself, elsewhere each is a line of its own; endProgress clears it.
-void showProgress(std::ostream& progress, const std::string& text);
-void endProgress(std::ostream& progress);
-
-// Counts the lines a scene printed about OpenGL errors, and returns the
-// first of them in first (unchanged when there is none).
-int sceneErrorLines(const std::string& text, std::string& first);
-
-// Safe file-name part from a combination name: letters, digits, '-' and
-// '_' kept, runs of anything else become one '_'.
-std::string fileNamePart(const std::string& name);

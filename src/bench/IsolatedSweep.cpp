@@ -1,8 +1,8 @@
 #include "bench/IsolatedSweep.h"
 
-#include "platform/StopRequest.h"
-
+#include "bench/ChildProtocol.h"
 #include "platform/ChildProcess.h"
+#include "platform/StopRequest.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,32 +59,6 @@ std::vector<std::string> childArguments(const BenchOptions& options, int test, i
     return arguments;
 }
 
-// What a child's progress file says: the combination it began last and
-// had not finished.
-struct ChildLog {
-    std::size_t count = 0;
-    std::optional<std::size_t> unfinished;
-    std::string unfinishedName;
-};
-
-ChildLog readChildLog(const std::string& path)
-{
-    ChildLog log;
-    std::istringstream lines(readChildFile(path));
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("count ", 0) == 0) {
-            log.count = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
-        } else if (line.rfind("begin ", 0) == 0) {
-            const std::size_t tab = line.find('\t');
-            log.unfinished = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
-            log.unfinishedName = tab == std::string::npos ? "" : line.substr(tab + 1);
-        } else if (line.rfind("done ", 0) == 0) {
-            log.unfinished.reset();
-        }
-    }
-    return log;
-}
-
 CombinationResult& resultFor(BenchReport& report, int test, const std::string& name)
 {
     for (CombinationResult& result : report.combinations)
@@ -98,68 +72,6 @@ CombinationResult& resultFor(BenchReport& report, int test, const std::string& n
 }
 
 } // namespace
-
-std::string readChildFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-double childIdleSeconds(const BenchOptions& options)
-{
-    return options.hangSeconds > 0 ? options.hangSeconds : std::max(10.0, 5.0 * options.maxFrameSeconds);
-}
-
-void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments)
-{
-    const auto add = [&](const std::string& name, const std::string& value) {
-        arguments.push_back(name);
-        arguments.push_back(value);
-    };
-    if (!options.filter.empty())
-        add("--filter", options.filter);
-    for (const std::string& skip : options.skips)
-        add("--skip", skip);
-    if (options.lod)
-        arguments.push_back("--lod");
-    if (options.tessellationLevel > 0)
-        add("--tessellation-level", std::to_string(options.tessellationLevel));
-    if (options.slices > 0)
-        add("--slices", std::to_string(options.slices));
-    if (!options.modelFileName.empty())
-        add("--model", options.modelFileName);
-    // The parent has resolved its platform: a child draws on the same.
-    if (options.platform != BenchPlatform::Auto)
-        add("--platform", benchPlatformName(options.platform));
-    if (options.device)
-        add("--device", std::to_string(*options.device));
-}
-
-std::optional<SweepChild> sweepChildFromEnvironment()
-{
-    const char* prefix = std::getenv(sweepChildVariable);
-    if (prefix == nullptr || *prefix == '\0')
-        return std::nullopt;
-    SweepChild child;
-    child.resultsPrefix = prefix;
-    if (const char* from = std::getenv(sweepChildFromVariable))
-        child.from = static_cast<std::size_t>(std::strtoul(from, nullptr, 10));
-    std::istringstream skips(readChildFile(child.resultsPrefix + ".skip"));
-    for (std::string line; std::getline(skips, line);) {
-        const std::size_t tab = line.find('\t');
-        if (tab != std::string::npos)
-            child.leftOut.emplace_back(line.substr(0, tab), line.substr(tab + 1));
-    }
-    if (const char* fault = std::getenv(sweepFaultVariable))
-        child.fault = fault;
-    if (const char* part = std::getenv(childPartVariable); part != nullptr && *part != '\0')
-        child.part = part;
-    if (const char* frames = std::getenv(childFramesVariable))
-        child.framesDirectory = frames;
-    return child;
-}
 
 namespace {
 
@@ -230,77 +142,6 @@ void mergeChildReport(const BenchReport& child, BenchReport& report)
     }
 }
 
-std::string tooSlowStillDrawingText(double idleSeconds)
-{
-    std::ostringstream text;
-    text << "too slow: no frame in " << idleSeconds << " s, still drawing";
-    return text.str();
-}
-
-int runRestartingChildren(const RestartingChildren& run)
-{
-    int failures = 0;
-    std::size_t from = 0;
-    for (int number = 1;; ++number) {
-        const std::string prefix = run.prefixStem + "-c" + std::to_string(number);
-        if (run.beforeChild)
-            run.beforeChild(prefix);
-        std::size_t seen = 0;
-        ChildWatch watch;
-        watch.progressFile = prefix + ".progress";
-        watch.idleSeconds = run.idleSeconds;
-        watch.startSeconds = run.startSeconds;
-        watch.onPoll = [&] {
-            std::istringstream lines(readChildFile(watch.progressFile));
-            std::size_t begun = 0;
-            std::size_t count = 0;
-            for (std::string line; std::getline(lines, line);) {
-                if (line.rfind("count ", 0) == 0)
-                    count = static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10));
-                if (line.rfind("begin ", 0) != 0 || ++begun <= seen)
-                    continue;
-                const std::size_t tab = line.find('\t');
-                if (run.begun && tab != std::string::npos)
-                    run.begun(static_cast<std::size_t>(std::strtoul(line.c_str() + 6, nullptr, 10)), count,
-                              line.substr(tab + 1));
-            }
-            seen = std::max(seen, begun);
-        };
-        std::vector<std::pair<std::string, std::string>> environment = run.environment;
-        environment.emplace_back(sweepChildVariable, prefix);
-        environment.emplace_back(sweepChildFromVariable, std::to_string(from));
-        const ChildOutcome ended = runChildProcess(run.arguments, environment, prefix + ".out", 0.0, &watch);
-        watch.onPoll();
-        if (run.afterChild)
-            run.afterChild(prefix);
-        // Stopped from outside: what the child finished is kept, the unit it
-        // was in is neither a failure nor drawn again.
-        if ((ended.exited && ended.exitStatus == 0) || ended.interrupted)
-            return failures;
-        // A child that passed the idle limit while still computing is
-        // drawing a slow frame, not hanging: reported, not a failure.
-        const bool slow = ended.timedOut && ended.stillBusy;
-        if (!slow)
-            ++failures;
-        const std::string status = slow             ? tooSlowStillDrawingText(ended.idleLimitSeconds)
-                                   : ended.timedOut ? "timed out"
-                                                    : describeChildOutcome(ended);
-        const ChildLog log = readChildLog(prefix + ".progress");
-        if (!log.unfinished) {
-            // Ended between units (or before the first): a fault of its own
-            // set-up; nothing more to learn here.
-            if (run.failed)
-                run.failed("", status);
-            return failures;
-        }
-        if (run.failed)
-            run.failed(log.unfinishedName, status);
-        from = *log.unfinished + 1;
-        if (from >= log.count)
-            return failures;
-    }
-}
-
 IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, int height, int combinationCount,
                                       BenchReport& report, std::ostream& progress)
 {
@@ -317,7 +158,7 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
             if (stopSignal() != 0)
                 break;
             // Crashed, hung or too slow before: not drawn again.
-            std::vector<std::pair<std::string, std::string>> leftOut;
+            std::vector<LeftOutUnit> leftOut;
             for (const CombinationResult& result : report.combinations)
                 if (result.test == test && !result.status.empty())
                     leftOut.emplace_back(result.name, result.status);
@@ -328,13 +169,8 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                 run.arguments.insert(run.arguments.end(), {"--screenshots", options.screenshotsDirectory});
             run.prefixStem = directory + "/r" + std::to_string(repeat) + "-t" + std::to_string(test);
             run.idleSeconds = childIdleSeconds(options);
-            // Building the scene (the dragon's import) comes first.
-            run.startSeconds = std::max(120.0, run.idleSeconds);
-            run.beforeChild = [&](const std::string& prefix) {
-                std::ofstream skip(prefix + ".skip");
-                for (const auto& [name, status] : leftOut)
-                    skip << name << "\t" << status << "\n";
-            };
+            run.startSeconds = childStartSeconds(options);
+            run.beforeChild = [&](const std::string& prefix) { writeLeftOutUnits(prefix, leftOut); };
             // One progress line per combination a child begins.
             run.begun = [&](std::size_t, std::size_t, const std::string& name) {
                 ++started;
@@ -349,7 +185,7 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                 std::string error;
                 if (const std::optional<BenchReport> done = readReportJson(readChildFile(prefix + ".json"), error)) {
                     mergeChildReport(*done, report);
-                } else if (readChildFile(prefix + ".progress").find("done ") != std::string::npos) {
+                } else if (readChildProgress(readChildFile(prefix + ".progress")).anyDone) {
                     // It finished a combination, so it wrote figures, and
                     // they are lost (a full disk, a file size limit): a
                     // failure, not an empty success. A child ended in its
@@ -358,9 +194,8 @@ IsolatedSweepOutcome runIsolatedSweep(const BenchOptions& options, int width, in
                     std::cerr << "velmora-bench: the figures of test " << test << " (repeat " << repeat
                               << ") are lost: " << error << std::endl;
                 }
-                std::istringstream events(readChildFile(prefix + ".trace"));
-                for (std::string line; std::getline(events, line);)
-                    outcome.traceEvents.push_back(line);
+                for (std::string& line : readTraceEvents(prefix))
+                    outcome.traceEvents.push_back(std::move(line));
             };
             run.failed = [&](const std::string& name, const std::string& status) {
                 resultFor(report, test, name.empty() ? "(scene start)" : name).status = status;

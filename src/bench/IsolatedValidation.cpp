@@ -1,6 +1,8 @@
 #include "bench/IsolatedValidation.h"
 
+#include "bench/ChildProtocol.h"
 #include "bench/IsolatedSweep.h"
+#include "bench/RestartingChildren.h"
 #include "bench/KeptFrames.h"
 #include "bench/KnownDriverFaults.h"
 #include "bench/ValidationReport.h"
@@ -19,42 +21,29 @@ namespace {
 // faults (by name) and the reference's frames.
 void writeChildContext(const std::string& prefix, const ValidationContext& context)
 {
-    std::ofstream faults(prefix + ".faults");
+    std::vector<std::string> faults;
     for (const KnownDriverFault* fault : context.driverFaults)
-        faults << fault->name << "\n";
-    if (context.reference == nullptr)
-        return;
-    std::ofstream reference(prefix + ".reference");
-    reference << context.reference->driver << "\n" << context.reference->renderer << "\n";
-    for (const auto& [key, file] : context.reference->files)
-        reference << key << "\t" << file << "\n";
-    std::ofstream spoiled(prefix + ".reference-spoiled");
-    for (const auto& [key, fault] : context.reference->spoiled)
-        spoiled << key << "\t" << fault << "\n";
+        faults.push_back(fault->name);
+    writeFaultNames(prefix, faults);
+    if (context.reference != nullptr)
+        writeReferenceFiles(prefix, {context.reference->driver, context.reference->renderer,
+                                     context.reference->files, context.reference->spoiled});
 }
 
-ValidationContext readChildContext(const SweepChild& child, ReferenceFrames& reference)
+ValidationContext readChildContext(const BenchChild& child, ReferenceFrames& reference)
 {
     ValidationContext context;
-    std::istringstream faults(readChildFile(child.resultsPrefix + ".faults"));
-    for (std::string name; std::getline(faults, name);)
+    for (const std::string& name : readFaultNames(child.resultsPrefix))
         for (const KnownDriverFault& fault : knownDriverFaults())
             if (name == fault.name)
                 context.driverFaults.push_back(&fault);
-    std::ifstream lines(child.resultsPrefix + ".reference");
-    if (!std::getline(lines, reference.driver) || !std::getline(lines, reference.renderer))
+    std::optional<ReferenceFiles> files = readReferenceFiles(child.resultsPrefix);
+    if (!files)
         return context;
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t tab = line.rfind('\t');
-        if (tab != std::string::npos)
-            reference.files[line.substr(0, tab)] = line.substr(tab + 1);
-    }
-    std::ifstream spoiled(child.resultsPrefix + ".reference-spoiled");
-    for (std::string line; std::getline(spoiled, line);) {
-        const std::size_t tab = line.rfind('\t');
-        if (tab != std::string::npos)
-            reference.spoiled[line.substr(0, tab)] = line.substr(tab + 1);
-    }
+    reference.driver = std::move(files->driver);
+    reference.renderer = std::move(files->renderer);
+    reference.files = std::move(files->files);
+    reference.spoiled = std::move(files->spoiled);
     context.reference = &reference;
     return context;
 }
@@ -96,7 +85,7 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
         run.prefixStem = directory + "/t" + std::to_string(test);
         run.environment = {{childPartVariable, part}, {childFramesVariable, frames}};
         run.idleSeconds = childIdleSeconds(options);
-        run.startSeconds = std::max(120.0, run.idleSeconds);
+        run.startSeconds = childStartSeconds(options);
         run.beforeChild = [&](const std::string& prefix) { writeChildContext(prefix, context); };
         run.begun = [&](std::size_t position, std::size_t count, const std::string& name) {
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position + 1) + "/"
@@ -165,7 +154,7 @@ KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int w
     return summary;
 }
 
-int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const SweepChild& child)
+int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const BenchChild& child)
 {
     ReferenceFrames reference;
     const ValidationContext context = readChildContext(child, reference);

@@ -26,4 +26,4 @@ KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int w
 
 // The child's side: draws its part of the validation as its parent's files
 // say. Returns the process's exit status.
-int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const SweepChild& child);
+int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const BenchChild& child);

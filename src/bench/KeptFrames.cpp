@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <stdlib.h>
+
 namespace {
 
 std::optional<std::vector<std::uint8_t>> readRaw(const std::string& path, std::size_t bytes)
@@ -268,4 +270,24 @@ void judgeKeptCombinations(const KeptFrames& kept, int test, int width, int heig
             record.majority = majority;
         }
     }
+}
+
+FramesDirectory::FramesDirectory(const BenchChild* child)
+{
+    if (child != nullptr && !child->framesDirectory.empty()) {
+        path = child->framesDirectory;
+        return;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-frames-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot make a directory for the validation's frames");
+    path = pattern;
+    owned = true;
+}
+
+FramesDirectory::~FramesDirectory()
+{
+    std::error_code ignored;
+    if (owned)
+        std::filesystem::remove_all(path, ignored);
 }

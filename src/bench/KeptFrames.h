@@ -106,3 +106,18 @@ constexpr const char* drawnOutcome = "drawn";
 // keeping it) is left out.
 void judgeKeptCombinations(const KeptFrames& kept, int test, int width, int height, const std::string& outputDirectory,
                            ValidationSummary& summary, std::ostream& findings);
+
+// Where a validation keeps its frames: a child's, from its parent, or a
+// directory of its own, removed at the end.
+class FramesDirectory {
+public:
+    explicit FramesDirectory(const BenchChild* child);
+    ~FramesDirectory();
+    FramesDirectory(const FramesDirectory&) = delete;
+    FramesDirectory& operator=(const FramesDirectory&) = delete;
+
+    std::string path;
+
+private:
+    bool owned = false;
+};

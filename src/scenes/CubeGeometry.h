@@ -5,14 +5,26 @@
 #include <array>
 #include <cstdint>
 
+// Indices each draw path hands the driver: all 36, or the first 12 (the
+// top and bottom faces) for glDrawRangeElements.
+constexpr int cubeIndexCount = 36;
+constexpr int cubeRangeIndexCount = 12;
+
 struct CubeArrays {
     std::array<float, 72> vertices;
     std::array<float, 72> normals;
     std::array<float, 48> texCoords;
     std::array<float, 72> colors;
-    std::array<std::uint8_t, 36> indices;
+    std::array<std::uint8_t, cubeIndexCount> indices;
 };
 
 // Faces in order top, bottom, front, back, left, right; each wound
 // counter-clockwise seen from outside. Colours equal positions.
 CubeArrays makeCubeArrays();
+
+// Triangles a path draws per frame (glDrawArrays draws the six faces as
+// quads, two triangles' worth each).
+constexpr int cubeTrianglesDrawn(bool rangeElements)
+{
+    return (rangeElements ? cubeRangeIndexCount : cubeIndexCount) / 3;
+}

@@ -175,11 +175,11 @@ void VBOTests::renderScene()
         countDrawCall();
         break;
     case DRAW_ELEMENTS:
-        glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, bufferOffset(0));
+        glDrawElements(GL_TRIANGLES, cubeIndexCount, GL_UNSIGNED_BYTE, bufferOffset(0));
         countDrawCall();
         break;
     case DRAW_RANGE_ELEMENTS:
-        glDrawRangeElements(GL_TRIANGLES, 0, 12, 12, GL_UNSIGNED_BYTE, bufferOffset(0));
+        glDrawRangeElements(GL_TRIANGLES, 0, 12, cubeRangeIndexCount, GL_UNSIGNED_BYTE, bufferOffset(0));
         countDrawCall();
         break;
     default:
