@@ -218,6 +218,39 @@ TEST(BenchCombinations, FilterIgnoresCase)
     EXPECT_EQ(filterCombinations(sweepCombinations(1, {}), "draw_range").size(), 1u);
 }
 
+// --filter, --skip and --lod together, as the sweep, the validation, the
+// count of the sweep's combinations and the key runs all choose.
+TEST(BenchCombinations, FilterSkipAndLodChooseTogether)
+{
+    const std::vector<BenchCombination> list = sweepCombinations(2, allFeatures());
+    const struct {
+        const char* name;
+        std::string filter;
+        std::vector<std::string> skips;
+        bool lod;
+        std::size_t expected;
+    } cases[] = {
+        {"LOD off only", "toon / pass", {}, false, 5u}, // 5 methods
+        {"with --lod", "toon / pass", {}, true, 10u},
+        {"a skip", "toon / pass", {"use_vbos"}, true, 8u},
+        {"two skips", "toon / pass", {"USE_VBOS", "lod on"}, true, 4u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BenchOptions options;
+        options.filter = c.filter;
+        options.skips = c.skips;
+        options.lod = c.lod;
+        EXPECT_EQ(chosenCombinations(list, options).size(), c.expected);
+    }
+    BenchOptions keys;
+    keys.filter = "keys";
+    keys.skips = {"DRAW_ELEMENTS"};
+    EXPECT_TRUE(chosenName("DRAW_ARRAYS / keys walk", keys));
+    EXPECT_FALSE(chosenName("DRAW_ELEMENTS / keys walk", keys));
+    EXPECT_FALSE(chosenName("DRAW_ARRAYS", keys));
+}
+
 TEST(BenchCombinations, SettingsMatchFollowsTheKeyRules)
 {
     const std::vector<BenchCombination> list = sweepCombinations(3, allFeatures());
