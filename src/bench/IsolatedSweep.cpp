@@ -161,43 +161,6 @@ std::optional<SweepChild> sweepChildFromEnvironment()
     return child;
 }
 
-namespace {
-
-// The mean of a per-frame figure over the repeats merged so far.
-void mergeMean(double& mean, double added, std::size_t repeatsBefore)
-{
-    mean = (mean * static_cast<double>(repeatsBefore) + added) / static_cast<double>(repeatsBefore + 1);
-}
-
-void mergeFrameCosts(CombinationResult& result, const CombinationResult& done, std::size_t repeatsBefore)
-{
-    if (done.repeatFrameMilliseconds.empty())
-        return;
-    if (repeatsBefore == 0) {
-        const std::string status = result.status;
-        const auto repeats = result.repeatFrameMilliseconds;
-        result = done;
-        result.status = status.empty() ? done.status : status;
-        result.repeatFrameMilliseconds = repeats;
-        return;
-    }
-    mergeMean(result.cpuUserMsPerFrame, done.cpuUserMsPerFrame, repeatsBefore);
-    mergeMean(result.cpuSystemMsPerFrame, done.cpuSystemMsPerFrame, repeatsBefore);
-    mergeMean(result.wallMsPerFrame, done.wallMsPerFrame, repeatsBefore);
-    mergeMean(result.drawThreadMsPerFrame, done.drawThreadMsPerFrame, repeatsBefore);
-    mergeMean(result.drawCallsPerFrame, done.drawCallsPerFrame, repeatsBefore);
-    mergeMean(result.stateChangesPerFrame, done.stateChangesPerFrame, repeatsBefore);
-    mergeMean(result.bytesUploadedPerFrame, done.bytesUploadedPerFrame, repeatsBefore);
-    if (result.gpuMsPerFrame && done.gpuMsPerFrame)
-        mergeMean(*result.gpuMsPerFrame, *done.gpuMsPerFrame, repeatsBefore);
-    for (auto& [pass, ms] : result.gpuPassMs)
-        for (const auto& [donePass, doneMs] : done.gpuPassMs)
-            if (pass == donePass)
-                mergeMean(ms, doneMs, repeatsBefore);
-}
-
-} // namespace
-
 void mergeChildReport(const BenchReport& child, BenchReport& report)
 {
     // Every child builds the programs again: the first child's figures stand.
@@ -215,18 +178,7 @@ void mergeChildReport(const BenchReport& child, BenchReport& report)
             report.combinations.push_back(done);
             continue;
         }
-        CombinationResult& result = resultFor(report, done.test, done.name);
-        mergeFrameCosts(result, done, result.repeatFrameMilliseconds.size());
-        for (const std::vector<double>& repeat : done.repeatFrameMilliseconds)
-            result.repeatFrameMilliseconds.push_back(repeat);
-        result.glErrors += done.glErrors;
-        result.debugMessages += done.debugMessages;
-        if (result.firstError.empty())
-            result.firstError = done.firstError;
-        if (result.status.empty())
-            result.status = done.status;
-        if (result.trianglesPerFrame == 0.0)
-            result.trianglesPerFrame = done.trianglesPerFrame;
+        mergeRepeats(resultFor(report, done.test, done.name), done);
     }
 }
 
