@@ -20,7 +20,7 @@ extern const char* const reportProgramName;
 const char* vsyncText(bool vsyncOff);
 
 // What a row's writers look at: the run, the combination and its derived
-// figures (for a column of the run, an empty combination).
+// figures.
 struct FigureSubject {
     const BenchReport& report;
     const CombinationResult& result;
@@ -46,7 +46,8 @@ using FigureMeasured = bool (*)(const CombinationResult&);
 
 struct ReportFigure {
     // The key in a combination's JSON object, in the order of the rows;
-    // none for a CSV column of the run.
+    // none for a column only in the CSV (the run's description, the parts
+    // of the scaling fit).
     const char* key = nullptr;
     FigureJson json = nullptr;
     // The CSV column and its place among the columns: the later ones go at
