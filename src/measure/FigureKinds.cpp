@@ -124,7 +124,8 @@ void passMeansOfRepeats(CombinationResult& into, const CombinationResult& done, 
     const auto placeNewUpTo = [&](std::size_t end) {
         for (; next < end; ++next)
             if (findPass(into.gpuPassMs, done.gpuPassMs[next].first) == into.gpuPassMs.end())
-                merged.emplace_back(done.gpuPassMs[next].first, weightedMean(0.0, done.gpuPassMs[next].second, repeats));
+                merged.emplace_back(done.gpuPassMs[next].first,
+                                    weightedMean(0.0, done.gpuPassMs[next].second, repeats));
     };
     for (const auto& [pass, milliseconds] : into.gpuPassMs) {
         const auto found = findPass(done.gpuPassMs, pass);

@@ -25,8 +25,8 @@ std::vector<ReportFigure> makeRows()
     const auto figures = TableBlock::figures;
     const auto time = TableBlock::time;
     return {
-        // Frame times to a tenth of a microsecond, rates to a thousandth,
-        // counts whole.
+        // In the CSV, frame times to a tenth of a microsecond, rates to a
+        // thousandth, counts whole.
         runColumn("program_version", 0, [](const S& s, const Row&) { return s.report.programVersion; }),
         runColumn("vendor", 1, [](const S& s, const Row&) { return s.report.driver.vendor; }),
         runColumn("renderer", 2, [](const S& s, const Row&) { return s.report.driver.renderer; }),
@@ -58,8 +58,7 @@ std::vector<ReportFigure> makeRows()
             .csv("gl_errors", 30)
             .tableColumn(figures, 7, "errors",
                          [](const S& s, const Row&) {
-                             return std::to_string(static_cast<long long>(s.result.glErrors)
-                                                   + s.result.debugMessages);
+                             return std::to_string(static_cast<long long>(s.result.glErrors) + s.result.debugMessages);
                          }),
         stored<&R::debugMessages>("debugMessages", Merge::sum).csv("debug_messages", 31),
         stored<&R::firstError>("firstError", Merge::firstTold)
@@ -190,8 +189,7 @@ std::vector<ReportFigure> makeRows()
             .csv("first_frame_ms", 48, "%.4f")
             .tableColumn(time, 7, "first frame ms",
                          [](const S& s, const Row&) {
-                             return s.result.firstFrameMs > 0.0 ? formatText("%.1f", s.result.firstFrameMs)
-                                                                : noFigure;
+                             return s.result.firstFrameMs > 0.0 ? formatText("%.1f", s.result.firstFrameMs) : noFigure;
                          })
             .addedLater()
             .ofTimeBlock(),
@@ -213,8 +211,7 @@ std::vector<ReportFigure> makeRows()
                          }),
         derived("cpuShare", [](const F& f) { return f.cpuShare; })
             .csv("cpu_share", 40, "%.4f")
-            .tableColumn(time, 3, "CPU share",
-                         [](const S& s, const Row&) { return shareText(s.figures.cpuShare); }),
+            .tableColumn(time, 3, "CPU share", [](const S& s, const Row&) { return shareText(s.figures.cpuShare); }),
         derived("drawThreadShare", [](const F& f) { return f.drawThreadShare; })
             .csv("draw_thread_share", 56, "%.4f")
             .tableColumn(time, 4, "thread share",

@@ -142,8 +142,13 @@ TEST(MergeRepeats, ThreeRepeatsWeighEachRepeatOnce)
          1000,
          5,
          3},
-        {"two repeats from one child", {repeatOf({1}, 12, 30, 1200, 6, {}), twoRepeats}, 16, 110.0 / 3, 3200.0 / 3,
-         22.0 / 3, 3},
+        {"two repeats from one child",
+         {repeatOf({1}, 12, 30, 1200, 6, {}), twoRepeats},
+         16,
+         110.0 / 3,
+         3200.0 / 3,
+         22.0 / 3,
+         3},
     };
     for (const Case& c : cases) {
         CombinationResult merged;
