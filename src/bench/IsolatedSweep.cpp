@@ -73,43 +73,6 @@ CombinationResult& resultFor(BenchReport& report, int test, const std::string& n
 
 } // namespace
 
-namespace {
-
-// The mean of a per-frame figure over the repeats merged so far.
-void mergeMean(double& mean, double added, std::size_t repeatsBefore)
-{
-    mean = (mean * static_cast<double>(repeatsBefore) + added) / static_cast<double>(repeatsBefore + 1);
-}
-
-void mergeFrameCosts(CombinationResult& result, const CombinationResult& done, std::size_t repeatsBefore)
-{
-    if (done.repeatFrameMilliseconds.empty())
-        return;
-    if (repeatsBefore == 0) {
-        const std::string status = result.status;
-        const auto repeats = result.repeatFrameMilliseconds;
-        result = done;
-        result.status = status.empty() ? done.status : status;
-        result.repeatFrameMilliseconds = repeats;
-        return;
-    }
-    mergeMean(result.cpuUserMsPerFrame, done.cpuUserMsPerFrame, repeatsBefore);
-    mergeMean(result.cpuSystemMsPerFrame, done.cpuSystemMsPerFrame, repeatsBefore);
-    mergeMean(result.wallMsPerFrame, done.wallMsPerFrame, repeatsBefore);
-    mergeMean(result.drawThreadMsPerFrame, done.drawThreadMsPerFrame, repeatsBefore);
-    mergeMean(result.drawCallsPerFrame, done.drawCallsPerFrame, repeatsBefore);
-    mergeMean(result.stateChangesPerFrame, done.stateChangesPerFrame, repeatsBefore);
-    mergeMean(result.bytesUploadedPerFrame, done.bytesUploadedPerFrame, repeatsBefore);
-    if (result.gpuMsPerFrame && done.gpuMsPerFrame)
-        mergeMean(*result.gpuMsPerFrame, *done.gpuMsPerFrame, repeatsBefore);
-    for (auto& [pass, ms] : result.gpuPassMs)
-        for (const auto& [donePass, doneMs] : done.gpuPassMs)
-            if (pass == donePass)
-                mergeMean(ms, doneMs, repeatsBefore);
-}
-
-} // namespace
-
 void mergeChildReport(const BenchReport& child, BenchReport& report)
 {
     // Every child builds the programs again: the first child's figures stand.
@@ -120,25 +83,13 @@ void mergeChildReport(const BenchReport& child, BenchReport& report)
         if (std::find(testsKnown.begin(), testsKnown.end(), built.test) == testsKnown.end())
             report.shaderBuilds.push_back(built);
     for (const CombinationResult& done : child.combinations) {
-        const bool known
-            = std::any_of(report.combinations.begin(), report.combinations.end(),
-                          [&](const CombinationResult& r) { return r.test == done.test && r.name == done.name; });
-        if (!known) {
+        const auto known
+            = std::find_if(report.combinations.begin(), report.combinations.end(),
+                           [&](const CombinationResult& r) { return r.test == done.test && r.name == done.name; });
+        if (known == report.combinations.end())
             report.combinations.push_back(done);
-            continue;
-        }
-        CombinationResult& result = resultFor(report, done.test, done.name);
-        mergeFrameCosts(result, done, result.repeatFrameMilliseconds.size());
-        for (const std::vector<double>& repeat : done.repeatFrameMilliseconds)
-            result.repeatFrameMilliseconds.push_back(repeat);
-        result.glErrors += done.glErrors;
-        result.debugMessages += done.debugMessages;
-        if (result.firstError.empty())
-            result.firstError = done.firstError;
-        if (result.status.empty())
-            result.status = done.status;
-        if (result.trianglesPerFrame == 0.0)
-            result.trianglesPerFrame = done.trianglesPerFrame;
+        else
+            mergeRepeats(*known, done);
     }
 }
 

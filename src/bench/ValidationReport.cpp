@@ -1,5 +1,6 @@
 #include "bench/ValidationReport.h"
 
+#include "measure/JsonFields.h"
 #include "scenes/SceneSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -27,19 +28,25 @@ json recordJson(const ValidationRecord& record)
     return entry;
 }
 
-ValidationRecord recordFrom(const json& entry)
+ValidationRecord recordFrom(FieldReader& entry)
 {
     ValidationRecord record;
-    record.test = entry.at("test").get<int>();
-    record.name = entry.at("name").get<std::string>();
-    record.outcome = entry.at("outcome").get<std::string>();
-    record.driverFault = entry.value("driverFault", std::string());
-    record.differingPixels = entry.value("differingPixels", std::size_t{0});
+    entry.whole("test", record.test);
+    entry.text("name", record.name);
+    entry.text("outcome", record.outcome);
+    if (entry.has("driverFault"))
+        entry.text("driverFault", record.driverFault);
+    if (entry.has("differingPixels"))
+        entry.whole("differingPixels", record.differingPixels);
     // Records written before the methods were judged together have neither.
-    record.oddOneOut = entry.value("oddOneOut", false);
-    record.majority = entry.value("majority", std::vector<std::string>());
-    record.referenceOutcome = entry.value("reference", std::string());
-    record.referenceFailingFraction = entry.value("referenceFailingFraction", 0.0);
+    if (entry.has("oddOneOut"))
+        entry.flag("oddOneOut", record.oddOneOut);
+    if (entry.has("majority"))
+        entry.texts("majority", record.majority);
+    if (entry.has("reference"))
+        entry.text("reference", record.referenceOutcome);
+    if (entry.has("referenceFailingFraction"))
+        entry.number("referenceFailingFraction", record.referenceFailingFraction);
     return record;
 }
 
@@ -59,14 +66,17 @@ json sequencesJson(const std::vector<KeySequenceRecord>& sequences)
     return list;
 }
 
-std::vector<KeySequenceRecord> sequencesFrom(const json& list)
+KeySequenceRecord sequenceFrom(FieldReader& entry)
 {
-    std::vector<KeySequenceRecord> sequences;
-    for (const json& entry : list)
-        sequences.push_back({entry.at("test").get<int>(), entry.at("name").get<std::string>(),
-                             entry.at("steps").get<int>(), entry.at("mismatches").get<int>(),
-                             entry.at("glErrors").get<int>(), entry.value("outcome", std::string())});
-    return sequences;
+    KeySequenceRecord sequence;
+    entry.whole("test", sequence.test);
+    entry.text("name", sequence.name);
+    entry.whole("steps", sequence.steps);
+    entry.whole("mismatches", sequence.mismatches);
+    entry.whole("glErrors", sequence.glErrors);
+    if (entry.has("outcome"))
+        entry.text("outcome", sequence.outcome);
+    return sequence;
 }
 
 json lightingProbeJson(const LightingProbeResult& result)
@@ -185,42 +195,53 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
 bool readValidationState(const std::string& text, ValidationSummary& combinations, KeyValidationSummary& keys,
                          std::string& error)
 {
-    try {
-        const json state = json::parse(text);
-        const json& c = state.at("combinations");
-        ValidationSummary summary;
-        summary.combinations = c.at("combinations").get<int>();
-        summary.comparisons = c.at("comparisons").get<int>();
-        summary.mismatches = c.at("mismatches").get<int>();
-        summary.withoutMajority = c.value("withoutMajority", 0); // absent in older states
-        summary.glErrors = c.at("glErrors").get<int>();
-        summary.driverFaultCombinations = c.at("driverFaultCombinations").get<int>();
-        summary.referenceComparisons = c.at("referenceComparisons").get<int>();
-        summary.referenceDisagreements = c.at("referenceDisagreements").get<int>();
-        summary.notInReference = c.at("notInReference").get<std::vector<std::string>>();
-        summary.spoiledInReference = c.value("spoiledInReference", std::vector<std::string>());
-        summary.spoiledHereComparisons = c.value("spoiledHereComparisons", 0);
-        summary.spoiledHereAgreements = c.value("spoiledHereAgreements", 0);
-        summary.childFailures = c.at("childFailures").get<int>();
-        for (const json& entry : c.at("records"))
-            summary.records.push_back(recordFrom(entry));
-        const json& k = state.at("keys");
-        KeyValidationSummary keySummary;
-        keySummary.seed = k.at("seed").get<std::uint32_t>();
-        keySummary.steps = k.at("steps").get<int>();
-        keySummary.comparisons = k.at("comparisons").get<int>();
-        keySummary.mismatches = k.at("mismatches").get<int>();
-        keySummary.withoutMajority = k.value("withoutMajority", 0);
-        keySummary.glErrors = k.at("glErrors").get<int>();
-        keySummary.childFailures = k.at("childFailures").get<int>();
-        keySummary.sequences = sequencesFrom(k.value("sequences", json::array()));
-        combinations = std::move(summary);
-        keys = keySummary;
-        return true;
-    } catch (const json::exception& e) {
-        error = e.what();
+    error.clear();
+    const std::optional<ReadJson> state = parseJson(text, error);
+    if (!state)
         return false;
+    FieldReader top(*state, "", error);
+    ValidationSummary summary;
+    if (const ReadJson* found = top.object("combinations")) {
+        FieldReader c(*found, "combinations", error);
+        c.whole("combinations", summary.combinations);
+        c.whole("comparisons", summary.comparisons);
+        c.whole("mismatches", summary.mismatches);
+        if (c.has("withoutMajority")) // absent in older states
+            c.whole("withoutMajority", summary.withoutMajority);
+        c.whole("glErrors", summary.glErrors);
+        c.whole("driverFaultCombinations", summary.driverFaultCombinations);
+        c.whole("referenceComparisons", summary.referenceComparisons);
+        c.whole("referenceDisagreements", summary.referenceDisagreements);
+        c.texts("notInReference", summary.notInReference);
+        if (c.has("spoiledInReference"))
+            c.texts("spoiledInReference", summary.spoiledInReference);
+        if (c.has("spoiledHereComparisons"))
+            c.whole("spoiledHereComparisons", summary.spoiledHereComparisons);
+        if (c.has("spoiledHereAgreements"))
+            c.whole("spoiledHereAgreements", summary.spoiledHereAgreements);
+        c.whole("childFailures", summary.childFailures);
+        readObjects(c, "records", [&](FieldReader& entry) { summary.records.push_back(recordFrom(entry)); });
     }
+    KeyValidationSummary keySummary;
+    if (const ReadJson* found = top.object("keys")) {
+        FieldReader k(*found, "keys", error);
+        k.whole("seed", keySummary.seed);
+        k.whole("steps", keySummary.steps);
+        k.whole("comparisons", keySummary.comparisons);
+        k.whole("mismatches", keySummary.mismatches);
+        if (k.has("withoutMajority"))
+            k.whole("withoutMajority", keySummary.withoutMajority);
+        k.whole("glErrors", keySummary.glErrors);
+        k.whole("childFailures", keySummary.childFailures);
+        if (k.has("sequences"))
+            readObjects(k, "sequences",
+                        [&](FieldReader& entry) { keySummary.sequences.push_back(sequenceFrom(entry)); });
+    }
+    if (!error.empty())
+        return false;
+    combinations = std::move(summary);
+    keys = std::move(keySummary);
+    return true;
 }
 
 void mergeValidationSummary(const ValidationSummary& child, ValidationSummary& into)

@@ -1,6 +1,7 @@
 #pragma once
 // The results of a sweep and their three forms: the table on standard
-// output, JSON and CSV. A JSON report reads back for --compare.
+// output, JSON and CSV. A JSON report reads back for --compare. Each
+// figure of a combination is one row of ReportFigures.h.
 
 #include "measure/FrameStatistics.h"
 #include "measure/ScalingFit.h"
@@ -152,6 +153,13 @@ int sweepExitStatus(const BenchReport& report);
 // One row per combination with its figures; the run's description in the
 // leading columns of every row, so a row stands on its own.
 std::string reportCsvText(const BenchReport& report);
+
+// Adds a child process's report of a combination (one repeat, or none
+// after a status) to what the parent knows of it: frame times as more
+// repeats, per-frame figures as their mean weighted by repeats, errors
+// summed, the first error and status told first kept; the settings and a
+// repeat's own figures come with the first repeat of frame times.
+void mergeRepeats(CombinationResult& into, const CombinationResult& done);
 
 // Reads a report written by reportJsonText. On failure returns nothing and
 // sets error to one line.

@@ -82,6 +82,62 @@ TEST(ValidationReport, AnOlderStateStillReads)
     EXPECT_TRUE(read.records[1].majority.empty());
 }
 
+// A state that is not whole says which field is wrong and changes nothing
+// read before.
+TEST(ValidationReport, ABrokenStateNamesItsFirstWrongField)
+{
+    const std::string whole
+        = R"({"combinations":{"combinations":2,"comparisons":1,"mismatches":1,"glErrors":0,)"
+          R"("driverFaultCombinations":0,"referenceComparisons":0,"referenceDisagreements":0,"notInReference":[],)"
+          R"("childFailures":0,"records":[{"test":2,"name":"M1 / A","outcome":"reference"},)"
+          R"({"test":2,"name":"M2 / A","outcome":"mismatch","differingPixels":7}]},)"
+          R"("keys":{"seed":1,"steps":3,"comparisons":3,"mismatches":0,"glErrors":0,"childFailures":0,)"
+          R"("sequences":[{"test":1,"name":"keys walk","steps":3,"mismatches":0,"glErrors":0}]}})";
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = whole;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"no keys", replaced(R"(,"keys":{)", R"(,"kees":{)"), "'keys' is missing"},
+        {"a record without its outcome", replaced(R"("outcome":"mismatch",)", ""),
+         "'combinations.records[1].outcome' is missing"},
+        {"pixels as text", replaced(R"("differingPixels":7)", R"("differingPixels":"7")"),
+         "'combinations.records[1].differingPixels' should be a whole number"},
+        {"a majority of numbers", replaced(R"("differingPixels":7)", R"("majority":[1])"),
+         "'combinations.records[1].majority' should hold strings"},
+        {"a negative count", replaced(R"("mismatches":1,)", R"("mismatches":-1,)"),
+         "'combinations.mismatches' is out of range"},
+        {"a sequence's steps missing", replaced(R"("keys walk","steps":3,)", R"("keys walk",)"),
+         "'keys.sequences[0].steps' is missing"},
+        {"cut short", "{",
+         "parse error at line 1, column 2: syntax error while parsing object key - unexpected end of input; "
+         "expected string literal"},
+    };
+    for (const auto& c : cases) {
+        ValidationSummary read;
+        read.mismatches = 5;
+        KeyValidationSummary keys;
+        keys.steps = 6;
+        std::string error;
+        EXPECT_FALSE(readValidationState(c.text, read, keys, error)) << c.name;
+        EXPECT_EQ(c.error, error) << c.name;
+        EXPECT_EQ(5, read.mismatches) << c.name;
+        EXPECT_EQ(6, keys.steps) << c.name;
+    }
+    ValidationSummary read;
+    KeyValidationSummary keys;
+    std::string error;
+    ASSERT_TRUE(readValidationState(whole, read, keys, error)) << error;
+    ASSERT_EQ(1u, keys.sequences.size());
+    EXPECT_EQ("keys walk", keys.sequences[0].name);
+    EXPECT_EQ(3, keys.sequences[0].steps);
+}
+
 TEST(ValidationReport, TheJsonNamesTheOddOneAndItsMajority)
 {
     ValidationReport report;

@@ -631,3 +631,34 @@ TEST(BenchReport, TheSummarySaysWhyTheExitStatusIsWhatItIs)
         EXPECT_EQ(c.status, sweepExitStatus(c.report)) << c.name;
     }
 }
+
+// Any one figure of where the time goes brings that block; window sizes
+// alone do not (they have a block of their own).
+TEST(BenchReport, EachTimeFigureAloneBringsItsBlock)
+{
+    const auto with = [](void (*set)(CombinationResult&)) {
+        BenchReport report = sampleReport();
+        set(report.combinations[0]);
+        return reportTableText(report);
+    };
+    const struct {
+        const char* name;
+        void (*set)(CombinationResult&);
+        bool block;
+    } cases[] = {
+        {"CPU user", [](CombinationResult& c) { c.cpuUserMsPerFrame = 1; }, true},
+        {"CPU system", [](CombinationResult& c) { c.cpuSystemMsPerFrame = 1; }, true},
+        {"wall", [](CombinationResult& c) { c.wallMsPerFrame = 1; }, true},
+        {"drawing thread", [](CombinationResult& c) { c.drawThreadMsPerFrame = 1; }, true},
+        {"GPU time of 0", [](CombinationResult& c) { c.gpuMsPerFrame = 0.0; }, true},
+        {"GPU passes", [](CombinationResult& c) { c.gpuPassMs = {{"scene", 0.0}}; }, true},
+        {"why no GPU time", [](CombinationResult& c) { c.gpuTimeUnavailable = "no timer queries"; }, true},
+        {"draw calls", [](CombinationResult& c) { c.drawCallsPerFrame = 1; }, true},
+        {"state changes", [](CombinationResult& c) { c.stateChangesPerFrame = 1; }, true},
+        {"bytes uploaded", [](CombinationResult& c) { c.bytesUploadedPerFrame = 1; }, true},
+        {"first frame", [](CombinationResult& c) { c.firstFrameMs = 1; }, true},
+        {"window sizes", [](CombinationResult& c) { c.scalingPoints = {{307200, 5}}; }, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.block, with(c.set).find("Test 1: where the time goes\n") != std::string::npos) << c.name;
+}
