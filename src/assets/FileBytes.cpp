@@ -16,7 +16,7 @@ std::uint64_t FileBytes::size() const
             return read_(offset, &byte, 1) == 1;
         };
         std::uint64_t present = 0; // bytes known to be there
-        std::uint64_t beyond = 1;  // a length known to be too long
+        std::uint64_t beyond = 1; // a length known to be too long
         while (byteAt(beyond - 1)) {
             present = beyond;
             if (beyond > UINT64_MAX / 2) {

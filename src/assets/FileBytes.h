@@ -14,10 +14,7 @@ public:
     // size: the file's length, when the caller knows it.
     FileBytes(const ImageFileReader& read, std::optional<std::uint64_t> size);
 
-    const ImageFileReader& reader() const
-    {
-        return read_;
-    }
+    const ImageFileReader& reader() const { return read_; }
 
     // The file's length. A reader gives none: it is found with reads of
     // single bytes, doubling the offset until one finds nothing, then

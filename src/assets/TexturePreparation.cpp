@@ -97,13 +97,13 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
     if (!file)
         return std::nullopt;
     constexpr std::uint64_t longest = std::numeric_limits<ILuint>::max();
+    // A pipe cannot seek: it is read from where it stands.
     if (file.seekg(0, std::ios::end)) {
         const std::streamoff length = file.tellg();
         if (length > 0 && std::uint64_t(length) > longest)
             return std::nullopt;
+        file.seekg(0);
     }
-    file.clear();
-    file.seekg(0);
     file.clear();
     constexpr std::size_t step = std::size_t(1) << 20;
     std::vector<std::uint8_t> bytes;
@@ -284,14 +284,12 @@ std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int ma
         return std::nullopt;
     }
     // DevIL is told the format the probe read, rather than choosing again.
-    const auto load = [&] {
-        return ilLoadL(loaderOf(probe.format), bytes->data(), static_cast<ILuint>(bytes->size())) == IL_TRUE;
-    };
+    const auto load
+        = [&] { return ilLoadL(loaderOf(probe.format), bytes->data(), static_cast<ILuint>(bytes->size())) == IL_TRUE; };
     return decodeLoaded(load, path, maxTextureWidth, maxTextureHeight);
 }
 
 std::optional<DecodedTexture> decodeTextureFile(const std::string& path, int maxTextureWidth, int maxTextureHeight)
 {
-    return decodeLoaded([&] { return ilLoadImage(path.c_str()) == IL_TRUE; }, path, maxTextureWidth,
-                        maxTextureHeight);
+    return decodeLoaded([&] { return ilLoadImage(path.c_str()) == IL_TRUE; }, path, maxTextureWidth, maxTextureHeight);
 }

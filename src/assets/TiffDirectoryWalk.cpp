@@ -77,7 +77,7 @@ int mapNothing(thandle_t, void**, toff_t*)
     return 0;
 }
 
-void unmapNothing(thandle_t, void*, toff_t) {}
+void unmapNothing(thandle_t, void*, toff_t) { }
 
 // libtiff's messages about a file the probe reads are not the program's to
 // print; returning 1 keeps them from libtiff's global handlers too.
@@ -87,10 +87,7 @@ int silence(TIFF*, void*, const char*, const char*, va_list)
 }
 
 struct CloseTiff {
-    void operator()(TIFF* tiff) const
-    {
-        TIFFClose(tiff);
-    }
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
 };
 
 // The sides the current directory declares, when both are there and not 0.
@@ -129,9 +126,9 @@ std::optional<ImageHeader> readTiffDirectories(const ImageFileReader& read, std:
     TIFFOpenOptionsSetWarningHandlerExtR(options, silence, nullptr);
     // "h": the header alone, so that a first directory libtiff refuses
     // leaves the file open and its sides can still be asked for.
-    const std::unique_ptr<TIFF, CloseTiff> tiff(TIFFClientOpenExt("texture", "rh", &file, readBytes, writeNothing,
-                                                                  seek, closeNothing, fileSize, mapNothing,
-                                                                  unmapNothing, options));
+    const std::unique_ptr<TIFF, CloseTiff> tiff(TIFFClientOpenExt("texture", "rh", &file, readBytes, writeNothing, seek,
+                                                                  closeNothing, fileSize, mapNothing, unmapNothing,
+                                                                  options));
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return std::nullopt;
