@@ -1,6 +1,9 @@
+// The rule that follows the probe: whether a probed file may go on to DevIL.
+
 #include "assets/TextureHeaderProbe.h"
 
-// The rule that follows the probe: whether a probed file may go on to DevIL.
+#include <algorithm>
+#include <string>
 
 namespace {
 
