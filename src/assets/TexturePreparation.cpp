@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -97,14 +98,14 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
     if (!file)
         return std::nullopt;
     constexpr std::uint64_t longest = std::numeric_limits<ILuint>::max();
-    // A pipe cannot seek: it is read from where it stands.
-    if (file.seekg(0, std::ios::end)) {
-        const std::streamoff length = file.tellg();
-        if (length > 0 && std::uint64_t(length) > longest)
+    // A regular file too long is not read at all. Only it has a length to
+    // go by: a directory's end lies at 2^63 - 1, yet it reads as empty.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        const std::uintmax_t length = std::filesystem::file_size(path, error);
+        if (!error && length > longest)
             return std::nullopt;
-        file.seekg(0);
     }
-    file.clear();
     constexpr std::size_t step = std::size_t(1) << 20;
     std::vector<std::uint8_t> bytes;
     try {

@@ -238,6 +238,22 @@ TEST(HostileTexture, TheBytesProbedAreTheBytesDecoded)
     EXPECT_EQ("", run.output);
 }
 
+TEST(HostileTexture, ADirectoryInPlaceOfTheFileIsRefusedForItsMissingHeader)
+{
+    // A texture name left empty leaves the directory as the path: it opens
+    // and reads as empty.
+    TemporaryDirectory directory;
+    const std::string path = directory.root.string() + "/";
+    const ChildRun run
+        = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, maxDecodedTextureBytes).has_value(); });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitNoTexture) << describe(run.status);
+    EXPECT_EQ("Texture '" + path
+                  + "' refused: its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC, PNM, TIFF, "
+                    "DDS, PCX, SGI, ICO or CUR image.\n"
+                  + loadFailure("ilLoadImage", path),
+              run.output);
+}
+
 TEST(HostileTexture, DevILsConversionFailureIsReported)
 {
     // DevIL loads a 2-pixel-wide BMP of height INT_MIN (its byte count
