@@ -98,27 +98,32 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
     if (!file)
         return std::nullopt;
     constexpr std::uint64_t longest = std::numeric_limits<ILuint>::max();
-    // A regular file too long is not read at all. Only it has a length to
-    // go by: a directory's end lies at 2^63 - 1, yet it reads as empty.
+    // A regular file is read in one go at its length, and not at all when
+    // that is too long. Only it has a length to go by: a directory's end
+    // lies at 2^63 - 1, yet it reads as empty; a pipe has none.
+    constexpr std::size_t step = std::size_t(64) << 10;
+    std::size_t next = step;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
         const std::uintmax_t length = std::filesystem::file_size(path, error);
         if (!error && length > longest)
             return std::nullopt;
+        if (!error)
+            next = static_cast<std::size_t>(length);
     }
-    constexpr std::size_t step = std::size_t(1) << 20;
     std::vector<std::uint8_t> bytes;
     try {
         for (;;) {
             const std::size_t at = bytes.size();
-            bytes.resize(at + step);
-            file.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(step));
+            bytes.resize(at + next);
+            file.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(next));
             const auto got = static_cast<std::size_t>(file.gcount());
             bytes.resize(at + got);
             if (bytes.size() > longest)
                 return std::nullopt;
-            if (got < step)
+            if (got < next || file.peek() == std::ifstream::traits_type::eof())
                 break;
+            next = step;
         }
     } catch (const std::bad_alloc&) {
         return std::nullopt;
