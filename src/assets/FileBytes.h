@@ -1,6 +1,6 @@
 #pragma once
-// The file the header probe reads (TextureHeaderProbe.h), read where each
-// header says its parts lie.
+// The file the header probe reads (TextureHeaderProbe.h), read at the
+// offsets each header names.
 
 #include "assets/TextureHeaderProbe.h"
 
