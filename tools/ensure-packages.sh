@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libglu1-mesa-dev
-    libdevil-dev libassimp-dev libboost-thread-dev zlib1g-dev libx11-dev libgl1-mesa-dri
+    libdevil-dev libtiff-dev libassimp-dev libboost-thread-dev zlib1g-dev libx11-dev libgl1-mesa-dri
     nlohmann-json3-dev libstb-dev libfreetype-dev xfonts-base"
 # EGL: the bench and the GL tests draw with no window system.
 build_packages="$build_packages libegl-dev libegl-mesa0"

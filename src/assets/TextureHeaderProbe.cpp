@@ -1,5 +1,8 @@
 #include "assets/TextureHeaderProbe.h"
 
+#include "assets/FileBytes.h"
+#include "assets/TiffDirectoryWalk.h"
+
 #include <stb_image.h>
 
 #include <algorithm>
@@ -7,7 +10,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <vector>
 
 namespace {
@@ -54,11 +56,6 @@ std::uint32_t le32(const std::uint8_t* p)
     return le16(p) | le16(p + 2) << 16;
 }
 
-std::uint64_t le64(const std::uint8_t* p)
-{
-    return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32;
-}
-
 std::uint32_t be16(const std::uint8_t* p)
 {
     return std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]);
@@ -69,73 +66,10 @@ std::uint32_t be32(const std::uint8_t* p)
     return be16(p) << 16 | be16(p + 2);
 }
 
-std::uint64_t be64(const std::uint8_t* p)
-{
-    return std::uint64_t(be32(p)) << 32 | std::uint64_t(be32(p + 4));
-}
-
 bool startsWith(const std::vector<std::uint8_t>& bytes, const char* prefix, std::size_t length)
 {
     return bytes.size() >= length && std::memcmp(bytes.data(), prefix, length) == 0;
 }
-
-// The probed file, read where each header says its parts lie.
-class FileBytes {
-public:
-    explicit FileBytes(const ImageFileReader& read)
-        : read_(read)
-    {
-    }
-
-    // Up to count bytes from offset: fewer where the file ends.
-    std::vector<std::uint8_t> upTo(std::uint64_t offset, std::size_t count) const
-    {
-        std::vector<std::uint8_t> bytes(count);
-        std::size_t got = 0;
-        while (got < count) {
-            const std::size_t n = read_(offset + got, bytes.data() + got, count - got);
-            if (n == 0)
-                break;
-            got += n;
-        }
-        bytes.resize(got);
-        return bytes;
-    }
-
-    // Exactly count bytes from offset, or nothing when the file ends first.
-    std::optional<std::vector<std::uint8_t>> exactly(std::uint64_t offset, std::size_t count) const
-    {
-        if (offset > UINT64_MAX - count)
-            return std::nullopt;
-        std::vector<std::uint8_t> bytes = upTo(offset, count);
-        if (bytes.size() != count)
-            return std::nullopt;
-        return bytes;
-    }
-
-    // The file's first imageHeaderProbeBytes (or all of a shorter file),
-    // read once and in steps, so a small file costs no allocation of the
-    // whole limit.
-    const std::vector<std::uint8_t>& start() const
-    {
-        if (!start_) {
-            constexpr std::size_t step = std::size_t(64) << 10;
-            start_.emplace();
-            while (start_->size() < imageHeaderProbeBytes) {
-                const std::vector<std::uint8_t> more
-                    = upTo(start_->size(), std::min(step, imageHeaderProbeBytes - start_->size()));
-                start_->insert(start_->end(), more.begin(), more.end());
-                if (more.size() < step)
-                    break;
-            }
-        }
-        return *start_;
-    }
-
-private:
-    const ImageFileReader& read_;
-    mutable std::optional<std::vector<std::uint8_t>> start_;
-};
 
 std::optional<ImageHeader> readPngAt(const FileBytes& file, std::uint64_t offset)
 {
@@ -349,86 +283,9 @@ std::optional<ImageHeader> readPnm(const FileBytes& file)
     return header;
 }
 
-// Classic TIFF and BigTIFF, either byte order. DevIL decodes every
-// directory of the chain, so each one's ImageWidth and ImageLength count;
-// the walk stops past maxTextureImages directories, where the rule refuses
-// anyway. A directory whose entries cannot all be read, a loop and a
-// missing side make the header unreadable (libtiff fails on them too); a
-// next-directory offset past the file's end ends the chain, as libtiff's
-// count of directories ends there.
 std::optional<ImageHeader> readTiff(const FileBytes& file)
 {
-    const std::vector<std::uint8_t> start = file.upTo(0, 16);
-    if (start.size() < 8)
-        return std::nullopt;
-    const bool little = startsWith(start, "II", 2);
-    if (!little && !startsWith(start, "MM", 2))
-        return std::nullopt;
-    const auto u16 = [little](const std::uint8_t* p) { return little ? le16(p) : be16(p); };
-    const auto u32 = [little](const std::uint8_t* p) { return little ? le32(p) : be32(p); };
-    const auto u64 = [little](const std::uint8_t* p) { return little ? le64(p) : be64(p); };
-    const std::uint32_t version = u16(start.data() + 2);
-    const bool big = version == 43;
-    if (version != 42 && !big)
-        return std::nullopt;
-    if (big && (start.size() < 16 || u16(start.data() + 4) != 8 || u16(start.data() + 6) != 0))
-        return std::nullopt;
-    const std::size_t countSize = big ? 8 : 2;
-    const std::size_t entrySize = big ? 20 : 12;
-    const std::size_t offsetSize = big ? 8 : 4;
-    const auto offsetAt = [&](const std::uint8_t* p) { return big ? u64(p) : std::uint64_t(u32(p)); };
-
-    ImageHeader header;
-    header.images = 0;
-    std::set<std::uint64_t> visited;
-    std::uint64_t offset = offsetAt(start.data() + (big ? 8 : 4));
-    while (offset != 0 && header.images <= maxTextureImages) {
-        if (!visited.insert(offset).second)
-            return std::nullopt;
-        const auto countBytes = file.exactly(offset, countSize);
-        if (!countBytes) {
-            if (header.images == 0)
-                return std::nullopt;
-            break;
-        }
-        const std::uint64_t count = big ? u64(countBytes->data()) : u16(countBytes->data());
-        if (count == 0 || count > 65535)
-            return std::nullopt;
-        const auto entries = file.exactly(offset + countSize, std::size_t(count) * entrySize);
-        if (!entries)
-            return std::nullopt;
-        std::optional<std::uint64_t> width;
-        std::optional<std::uint64_t> height;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* entry = entries->data() + i * entrySize;
-            const std::uint32_t tag = u16(entry);
-            if (tag != 256 && tag != 257)
-                continue;
-            const std::uint32_t type = u16(entry + 2);
-            const std::uint8_t* value = entry + 4 + (big ? 8 : 4);
-            std::optional<std::uint64_t> side;
-            if (type == 3)
-                side = u16(value);
-            else if (type == 4)
-                side = u32(value);
-            else if (type == 16 && big)
-                side = u64(value);
-            (tag == 256 ? width : height) = side;
-        }
-        if (!width || !height || *width == 0 || *height == 0)
-            return std::nullopt;
-        if (header.images == 0) {
-            header.width = asSide(*width);
-            header.height = asSide(*height);
-        }
-        ++header.images;
-        header.decodedBytes = plus(header.decodedBytes, rgbaBytes(*width, *height));
-        const auto next = file.exactly(offset + countSize + std::uint64_t(count) * entrySize, offsetSize);
-        if (!next)
-            break;
-        offset = offsetAt(next->data());
-    }
-    return header;
+    return readTiffDirectories(file.reader(), file.size());
 }
 
 // The 124-byte header after "DDS ": the sides, the compressed block's
@@ -613,26 +470,12 @@ std::string extensionOf(const std::string& fileName)
     return extension;
 }
 
-std::string sides(std::int64_t width, std::int64_t height)
-{
-    return std::to_string(width) + " x " + std::to_string(height);
-}
-
-// Whole MiB, rounded up so that a size just above the budget never reads
-// as equal to it.
-std::string mebibytes(std::uint64_t bytes)
-{
-    constexpr std::uint64_t mebibyte = std::uint64_t(1) << 20;
-    return std::to_string(bytes / mebibyte + (bytes % mebibyte != 0 ? 1 : 0));
-}
-
-const char* const probedFormats = "PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC, PNM, TIFF, DDS, PCX, SGI, ICO or CUR";
-
 } // namespace
 
-ImageProbe probeImage(const std::string& fileName, const ImageFileReader& read)
+namespace {
+
+ImageProbe probeFile(const std::string& fileName, const FileBytes& file)
 {
-    const FileBytes file(read);
     const std::string extension = extensionOf(fileName);
     ImageProbe probe;
     for (const Extension& known : devilExtensions) {
@@ -673,54 +516,21 @@ ImageProbe probeImage(const std::string& fileName, const ImageFileReader& read)
     return probe;
 }
 
+} // namespace
+
+ImageProbe probeImage(const std::string& fileName, const ImageFileReader& read)
+{
+    return probeFile(fileName, FileBytes(read, std::nullopt));
+}
+
 ImageProbe probeImage(const std::string& fileName, const std::uint8_t* bytes, std::size_t size)
 {
-    return probeImage(fileName, [bytes, size](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
+    const ImageFileReader read = [bytes, size](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
         if (bytes == nullptr || offset >= size)
             return std::size_t(0);
         const std::size_t n = std::min<std::uint64_t>(count, size - offset);
         std::memcpy(out, bytes + offset, n);
         return n;
-    });
-}
-
-std::uint64_t decodedTextureBudget(std::optional<std::uint64_t> availableBytes)
-{
-    constexpr std::uint64_t mebibyte = std::uint64_t(1) << 20;
-    const std::uint64_t budget
-        = availableBytes ? std::min(maxDecodedTextureBytes, *availableBytes / 4) : maxDecodedTextureBytes;
-    return budget / mebibyte * mebibyte;
-}
-
-std::optional<std::string> textureRefusalReason(const ImageProbe& probe, std::uint64_t decodedBudget)
-{
-    if (!probe.unprobedExtension.empty())
-        return "DevIL reads " + probe.unprobedExtension
-               + " files with a loader whose header the probe does not read (it reads " + probedFormats + " files)";
-    if (!probe.header) {
-        if (!probe.format.empty())
-            return "its header could not be read as the " + probe.format + " image its extension names";
-        return std::string("its header could not be read as a ") + probedFormats + " image";
-    }
-    const ImageHeader& header = *probe.header;
-    if (header.images > maxTextureImages)
-        return "it holds " + std::to_string(header.images) + " images, more than the "
-               + std::to_string(maxTextureImages) + " DevIL is given in one file";
-    if (header.decodedBytes > decodedBudget)
-        return "its header says " + sides(header.width, header.height) + " pixels"
-               + (header.images > 1 ? " for the first of " + std::to_string(header.images) + " images" : "") + ", "
-               + mebibytes(header.decodedBytes) + " MiB decoded, more than the " + mebibytes(decodedBudget)
-               + " MiB a decoded texture may take";
-    if (header.colourMapEntries > maxTgaColourMapEntries)
-        return "its header declares a colour map of " + std::to_string(header.colourMapEntries)
-               + " entries, more than the " + std::to_string(maxTgaColourMapEntries) + " DevIL reads safely";
-    if (header.longestTextLine > maxPlainPnmLine)
-        return "a line of its pixel values runs to " + std::to_string(header.longestTextLine)
-               + " characters, more than the " + std::to_string(maxPlainPnmLine) + " a plain PNM line may have";
-    return std::nullopt;
-}
-
-std::string textureRefusalMessage(const std::string& path, const std::string& reason)
-{
-    return "Texture '" + path + "' refused: " + reason + ".";
+    };
+    return probeFile(fileName, FileBytes(read, bytes == nullptr ? 0 : size));
 }

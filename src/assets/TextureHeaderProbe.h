@@ -9,7 +9,9 @@
 // DevIL picks its loader by the file's extension, and by the content only
 // for an extension it does not know. The probe does the same, so bytes that
 // pass as a small PNG cannot reach DevIL's WAL or CUT loader (which would
-// read a huge size from the same bytes) under another name.
+// read a huge size from the same bytes) under another name. The scene
+// texture is read once: DevIL is then handed the bytes the probe read,
+// with the loader of the format it read them as.
 
 #include <cstddef>
 #include <cstdint>
@@ -62,14 +64,17 @@ using ImageFileReader = std::function<std::size_t(std::uint64_t offset, std::uin
 constexpr std::size_t imageHeaderProbeBytes = std::size_t(16) << 20;
 
 // The headers read: PNG, TGA, BMP (RLE-compressed too), PNM (binary and
-// plain), TIFF (classic and BigTIFF, every directory), DDS, PCX, SGI and
-// ICO/CUR by the probe itself, JPEG, GIF, PSD, HDR and PIC through
-// stb_image's info function. fileName only gives the extension. The TIFF
-// and ICO readers read the directories where they lie; a plain PNM is read
-// to its end for its line lengths.
+// plain), DDS, PCX, SGI and ICO/CUR by the probe itself, TIFF (classic and
+// BigTIFF, every directory) through libtiff (TiffDirectoryWalk.h), JPEG,
+// GIF, PSD, HDR and PIC through stb_image's info function. fileName only
+// gives the extension. The TIFF and ICO readers read the directories where
+// they lie; a plain PNM is read to its end for its line lengths. A TIFF
+// needs the file's length, which a reader does not give: it is found with
+// reads of single bytes.
 ImageProbe probeImage(const std::string& fileName, const ImageFileReader& read);
 
-// The same over a whole file held in memory.
+// The same over a whole file held in memory, the way the scene texture is
+// probed (decodeSceneTexture).
 ImageProbe probeImage(const std::string& fileName, const std::uint8_t* bytes, std::size_t size);
 
 // The decoded size a texture may have at most: what a 16384 x 16384 RGBA

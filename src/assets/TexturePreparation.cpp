@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -63,6 +66,103 @@ bool scaleImage(int width, int height, bool colourIndexSource)
     const bool scaled = iluScale(ILuint(width), ILuint(height), 1) == IL_TRUE;
     iluImageParameter(ILU_FILTER, ILenum(previousFilter));
     return scaled;
+}
+
+struct FormatLoader {
+    const char* format;
+    ILenum type;
+};
+
+// DevIL's loader of each format the probe reads (ImageProbe::format): the
+// one DevIL picks for a file its extension names.
+constexpr FormatLoader formatLoaders[] = {
+    {"PNG", IL_PNG}, {"JPEG", IL_JPG}, {"TGA", IL_TGA}, {"BMP", IL_BMP}, {"GIF", IL_GIF},
+    {"PSD", IL_PSD}, {"HDR", IL_HDR},  {"PIC", IL_PIC}, {"PNM", IL_PNM}, {"TIFF", IL_TIF},
+    {"DDS", IL_DDS}, {"PCX", IL_PCX},  {"SGI", IL_SGI}, {"ICO", IL_ICO}, {"CUR", IL_ICO},
+};
+
+ILenum loaderOf(const std::string& format)
+{
+    for (const FormatLoader& loader : formatLoaders)
+        if (format == loader.format)
+            return loader.type;
+    return IL_TYPE_UNKNOWN;
+}
+
+// The whole file, read once, so that DevIL decodes the very bytes the probe
+// read. Nothing when it cannot be opened, or when it is longer than the
+// 32-bit length DevIL takes or than the memory allows.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    constexpr std::uint64_t longest = std::numeric_limits<ILuint>::max();
+    // A regular file is read in one go at its length, and not at all when
+    // that is too long. Only it has a length to go by: a directory's end
+    // lies at 2^63 - 1, yet it reads as empty; a pipe has none.
+    constexpr std::size_t step = std::size_t(64) << 10;
+    std::size_t next = step;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        const std::uintmax_t length = std::filesystem::file_size(path, error);
+        if (!error && length > longest)
+            return std::nullopt;
+        if (!error)
+            next = static_cast<std::size_t>(length);
+    }
+    std::vector<std::uint8_t> bytes;
+    try {
+        for (;;) {
+            const std::size_t at = bytes.size();
+            bytes.resize(at + next);
+            file.read(reinterpret_cast<char*>(bytes.data() + at), static_cast<std::streamsize>(next));
+            const auto got = static_cast<std::size_t>(file.gcount());
+            bytes.resize(at + got);
+            if (bytes.size() > longest)
+                return std::nullopt;
+            if (got < next || file.peek() == std::ifstream::traits_type::eof())
+                break;
+            next = step;
+        }
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// Loads into a new DevIL image with load, converts it and makes it
+// compliant. A failed load is reported as ilLoadImage's, whichever DevIL
+// call read the file.
+std::optional<DecodedTexture> decodeLoaded(const std::function<bool()>& load, const std::string& path,
+                                           int maxTextureWidth, int maxTextureHeight)
+{
+    ILuint image = 0;
+    ilGenImages(1, &image);
+    ilBindImage(image);
+
+    std::optional<ILuint> compliant;
+    if (!load()) {
+        std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
+    } else if (ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) != IL_TRUE) {
+        std::cout << textureFailureMessage("ilConvertImage", path) << std::endl;
+    } else {
+        compliant = makeTextureCompliant(image, maxTextureWidth, maxTextureHeight);
+    }
+
+    std::optional<DecodedTexture> texture;
+    if (compliant) {
+        ilBindImage(*compliant);
+        texture.emplace();
+        texture->width = ilGetInteger(IL_IMAGE_WIDTH);
+        texture->height = ilGetInteger(IL_IMAGE_HEIGHT);
+        const ILubyte* data = ilGetData();
+        texture->rgba.assign(data, data + std::size_t(texture->width) * std::size_t(texture->height) * 4);
+        if (*compliant != image)
+            ilDeleteImages(1, &*compliant);
+    }
+    ilDeleteImages(1, &image);
+    return texture;
 }
 
 } // namespace
@@ -176,55 +276,26 @@ std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int ma
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight,
                                                  std::uint64_t decodedBudget)
 {
-    // A file that cannot be opened is left to DevIL, whose load then fails
-    // with the usual message: there is no header to refuse. The file is
-    // closed again before DevIL opens it.
-    std::optional<std::string> reason;
-    if (std::ifstream file(path, std::ios::binary); file) {
-        const ImageFileReader read = [&file](std::uint64_t offset, std::uint8_t* out, std::size_t count) {
-            if (offset > std::uint64_t(std::numeric_limits<std::streamoff>::max()))
-                return std::size_t(0);
-            file.clear();
-            file.seekg(static_cast<std::streamoff>(offset));
-            file.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
-            return static_cast<std::size_t>(file.gcount());
-        };
-        reason = textureRefusalReason(probeImage(path, read), decodedBudget);
+    // A file that cannot be read is DevIL's usual load failure: there is no
+    // header to refuse.
+    const std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
+    if (!bytes) {
+        std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
+        return std::nullopt;
     }
-    if (reason) {
+    const ImageProbe probe = probeImage(path, bytes->data(), bytes->size());
+    if (const std::optional<std::string> reason = textureRefusalReason(probe, decodedBudget)) {
         std::cout << textureRefusalMessage(path, *reason) << std::endl;
         std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
         return std::nullopt;
     }
-    return decodeTextureFile(path, maxTextureWidth, maxTextureHeight);
+    // DevIL is told the format the probe read, rather than choosing again.
+    const auto load
+        = [&] { return ilLoadL(loaderOf(probe.format), bytes->data(), static_cast<ILuint>(bytes->size())) == IL_TRUE; };
+    return decodeLoaded(load, path, maxTextureWidth, maxTextureHeight);
 }
 
 std::optional<DecodedTexture> decodeTextureFile(const std::string& path, int maxTextureWidth, int maxTextureHeight)
 {
-    ILuint image = 0;
-    ilGenImages(1, &image);
-    ilBindImage(image);
-
-    std::optional<ILuint> compliant;
-    if (ilLoadImage(path.c_str()) != IL_TRUE) {
-        std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
-    } else if (ilConvertImage(IL_RGBA, IL_UNSIGNED_BYTE) != IL_TRUE) {
-        std::cout << textureFailureMessage("ilConvertImage", path) << std::endl;
-    } else {
-        compliant = makeTextureCompliant(image, maxTextureWidth, maxTextureHeight);
-    }
-
-    std::optional<DecodedTexture> texture;
-    if (compliant) {
-        ilBindImage(*compliant);
-        texture.emplace();
-        texture->width = ilGetInteger(IL_IMAGE_WIDTH);
-        texture->height = ilGetInteger(IL_IMAGE_HEIGHT);
-        const ILubyte* data = ilGetData();
-        texture->rgba.assign(data, data + std::size_t(texture->width) * std::size_t(texture->height) * 4);
-        if (*compliant != image)
-            ilDeleteImages(1, &*compliant);
-    }
-    ilDeleteImages(1, &image);
-    return texture;
+    return decodeLoaded([&] { return ilLoadImage(path.c_str()) == IL_TRUE; }, path, maxTextureWidth, maxTextureHeight);
 }

@@ -54,11 +54,15 @@ struct DecodedTexture {
 };
 
 // Reads the image at path and makes it compliant; nothing (after printing
-// the failure message) when DevIL cannot load or convert it. The header is
-// probed first (TextureHeaderProbe.h) against the decoded size the memory
-// now available allows (decodedTextureBudget): a refused file gets its
-// reason on a line of its own, then the load-failure message, and never
-// reaches DevIL. Needs an initialised DevIL (TestInterface's common
+// the failure message) when DevIL cannot load or convert it. The file is
+// read into memory once (one that cannot be read, or is longer than the
+// 32-bit length DevIL takes, gets the load-failure message alone); its
+// header is probed (TextureHeaderProbe.h) against the decoded size the
+// memory now available allows (decodedTextureBudget): a refused file gets
+// its reason on a line of its own, then the load-failure message, and
+// never reaches DevIL. Otherwise DevIL decodes the same bytes with the
+// loader of the format the probe read (ilLoadL); its failure still reads
+// as ilLoadImage's. Needs an initialised DevIL (TestInterface's common
 // initialisation runs ilInit).
 std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int maxTextureWidth, int maxTextureHeight);
 
@@ -70,7 +74,8 @@ std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int ma
 // of /proc/meminfo), or else the free pages; nothing when neither is known.
 std::optional<std::uint64_t> availableMemoryBytes();
 
-// decodeSceneTexture without the header probe: DevIL alone, with the same
-// messages. Only for files the probe has passed, and for tests of DevIL's
-// own failures.
+// decodeSceneTexture without the header probe: DevIL alone, opening path
+// and choosing its loader itself (ilLoadImage), with the same messages.
+// Only for files the probe has passed, and for tests of DevIL's own
+// failures.
 std::optional<DecodedTexture> decodeTextureFile(const std::string& path, int maxTextureWidth, int maxTextureHeight);

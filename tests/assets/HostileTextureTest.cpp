@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define VELMORA_SANITIZED 1
@@ -208,6 +210,48 @@ TEST(HostileTexture, AnOrdinaryFileDecodesWithinTheSameLimit)
         = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, maxDecodedTextureBytes).has_value(); });
     EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitTexture) << describe(run.status);
     EXPECT_EQ("", run.output);
+}
+
+TEST(HostileTexture, TheBytesProbedAreTheBytesDecoded)
+{
+    // A named pipe gives its bytes once: the texture decodes only when
+    // DevIL is handed the bytes the probe read. Opening the path again
+    // would wait for a writer that never comes, until the hang guard.
+    TemporaryDirectory directory;
+    const std::string path = directory.path("pipe.png");
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+    PngImage image;
+    image.width = 30;
+    image.height = 20;
+    image.pixels.assign(30 * 20 * 3, 200);
+    const std::vector<std::uint8_t> bytes = encodePng(image);
+    const ChildRun run = runBounded([&] {
+        std::thread writer([&] {
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+        const bool decoded = decodeSceneTexture(path, 16384, 16384, maxDecodedTextureBytes).has_value();
+        writer.join();
+        return decoded;
+    });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitTexture) << describe(run.status);
+    EXPECT_EQ("", run.output);
+}
+
+TEST(HostileTexture, ADirectoryInPlaceOfTheFileIsRefusedForItsMissingHeader)
+{
+    // A texture name left empty leaves the directory as the path: it opens
+    // and reads as empty.
+    TemporaryDirectory directory;
+    const std::string path = directory.root.string() + "/";
+    const ChildRun run
+        = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, maxDecodedTextureBytes).has_value(); });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitNoTexture) << describe(run.status);
+    EXPECT_EQ("Texture '" + path
+                  + "' refused: its header could not be read as a PNG, JPEG, TGA, BMP, GIF, PSD, HDR, PIC, PNM, TIFF, "
+                    "DDS, PCX, SGI, ICO or CUR image.\n"
+                  + loadFailure("ilLoadImage", path),
+              run.output);
 }
 
 TEST(HostileTexture, DevILsConversionFailureIsReported)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -231,6 +232,46 @@ TEST(TextureHeaderProbe, ReadsThePartsOfAFileWhereTheyLie)
     EXPECT_EQ(2, result.header->images);
     EXPECT_EQ(256u + 1600000000u, result.header->decodedBytes);
     EXPECT_LE(largestRequest, 2u + 9u * 12u);
+}
+
+TEST(TextureHeaderProbe, ATiffIsReadAsLibtiffReadsIt)
+{
+    const std::string rgb8x8 = rgbHalves(8, 8);
+    // The fourth of the nine entries (Compression, whose default is the
+    // same) becomes a second ImageWidth of 8: libtiff keeps the first.
+    std::string twoWidths = tiff({{60000, 60000, std::string(100, '\x5a')}});
+    std::string secondWidth;
+    littleEndian(secondWidth, 256, 2);
+    littleEndian(secondWidth, 4, 2);
+    littleEndian(secondWidth, 1, 4);
+    littleEndian(secondWidth, 8, 4);
+    twoWidths.replace(8 + 2 + 3 * 12, 12, secondWidth);
+    // Each page takes 2 + 9 * 12 + 4 + 6 + 192 bytes: the third directory
+    // starts at 632 and its next-directory offset at 742 points back to
+    // the second.
+    std::string loop = tiff({{8, 8, rgb8x8}, {8, 8, rgb8x8}, {8, 8, rgb8x8}});
+    loop.replace(742, 4, std::string("\x40\x01\x00\x00", 4));
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<ImageHeader> expected;
+    } cases[] = {
+        {"three pages, the last of 30000 x 30000", tiff({{8, 8, rgb8x8}, {4, 4, rgbHalves(4, 4)}, {30000, 30000, ""}}),
+         ImageHeader{8, 8, 3, 256 + 64 + 3600000000ULL, 0, 0}},
+        {"a width declared twice, 60000 first", twoWidths, ImageHeader{60000, 60000, 1, 14400000000ULL, 0, 0}},
+        {"a chain looping back to its second directory", loop, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const ImageProbe result = probe("a.tif", c.bytes);
+        ASSERT_EQ(c.expected.has_value(), result.header.has_value()) << c.name;
+        EXPECT_EQ("TIFF", result.format) << c.name;
+        if (!c.expected)
+            continue;
+        EXPECT_EQ(c.expected->width, result.header->width) << c.name;
+        EXPECT_EQ(c.expected->height, result.header->height) << c.name;
+        EXPECT_EQ(c.expected->images, result.header->images) << c.name;
+        EXPECT_EQ(c.expected->decodedBytes, result.header->decodedBytes) << c.name;
+    }
 }
 
 ImageProbe readAs(const char* format, std::int64_t width, std::int64_t height, std::int64_t images,

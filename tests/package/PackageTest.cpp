@@ -81,8 +81,9 @@ TEST_F(InstalledPackage, DependsOnTheDebianLibrariesTheProgramsLink)
 {
     const std::string depends = runCommand("dpkg-deb -f " + quoted(package) + " Depends");
     // Debian's runtime packages of GLEW, freeglut, Assimp, DevIL (with ILU),
-    // Boost.Thread, zlib and the C++ library.
-    for (const char* name : {"libglew", "glut", "libassimp", "libdevil", "libboost-thread", "zlib1g", "libstdc++"})
+    // libtiff (the texture probe's), Boost.Thread, zlib and the C++ library.
+    for (const char* name :
+         {"libglew", "glut", "libassimp", "libdevil", "libtiff", "libboost-thread", "zlib1g", "libstdc++"})
         EXPECT_NE(std::string::npos, depends.find(name)) << name << " missing from: " << depends;
     EXPECT_EQ("velmora", runCommand("dpkg-deb -f " + quoted(package) + " Package"));
 }
