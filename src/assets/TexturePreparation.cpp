@@ -91,13 +91,14 @@ ILenum loaderOf(const std::string& format)
 
 // The whole file, read once, so that DevIL decodes the very bytes the probe
 // read. Nothing when it cannot be opened, or when it is longer than the
-// 32-bit length DevIL takes or than the memory allows.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path)
+// 32-bit length DevIL takes or than the memory budget of a decoded texture:
+// a file that long would take the memory before its header is looked at.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::uint64_t budget)
 {
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return std::nullopt;
-    constexpr std::uint64_t longest = std::numeric_limits<ILuint>::max();
+    const std::uint64_t longest = std::min<std::uint64_t>(std::numeric_limits<ILuint>::max(), budget);
     // A regular file is read in one go at its length, and not at all when
     // that is too long. Only it has a length to go by: a directory's end
     // lies at 2^63 - 1, yet it reads as empty; a pipe has none.
@@ -278,7 +279,7 @@ std::optional<DecodedTexture> decodeSceneTexture(const std::string& path, int ma
 {
     // A file that cannot be read is DevIL's usual load failure: there is no
     // header to refuse.
-    const std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
+    const std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path, decodedBudget);
     if (!bytes) {
         std::cout << textureFailureMessage("ilLoadImage", path) << std::endl;
         return std::nullopt;

@@ -238,6 +238,28 @@ TEST(HostileTexture, TheBytesProbedAreTheBytesDecoded)
     EXPECT_EQ("", run.output);
 }
 
+TEST(HostileTexture, AFileLongerThanTheMemoryBudgetIsNotReadIntoMemory)
+{
+    // A small picture followed by a long sparse tail: the whole file would
+    // be read before its header is looked at, so its length alone decides.
+    TemporaryDirectory directory;
+    PngImage image;
+    image.width = 30;
+    image.height = 20;
+    image.pixels.assign(30 * 20 * 3, 200);
+    const std::vector<std::uint8_t> bytes = encodePng(image);
+    const std::string path = directory.write("long.png", std::string(bytes.begin(), bytes.end()));
+    constexpr std::uint64_t budget = std::uint64_t(16) << 20;
+    std::filesystem::resize_file(path, budget + 1);
+    const ChildRun run = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, budget).has_value(); });
+    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == exitNoTexture) << describe(run.status);
+    EXPECT_EQ(loadFailure("ilLoadImage", path), run.output);
+    // Within the budget, the same file decodes.
+    std::filesystem::resize_file(path, budget);
+    const ChildRun within = runBounded([&] { return decodeSceneTexture(path, 16384, 16384, budget).has_value(); });
+    EXPECT_TRUE(WIFEXITED(within.status) && WEXITSTATUS(within.status) == exitTexture) << describe(within.status);
+}
+
 TEST(HostileTexture, ADirectoryInPlaceOfTheFileIsRefusedForItsMissingHeader)
 {
     // A texture name left empty leaves the directory as the path: it opens
