@@ -53,8 +53,8 @@ private:
     bool geometryStageInUse() const;
     ListContent listContent(ListPass pass) const override;
     DrawLoop drawLoop(ListPass pass) override;
-    // "Not enough memory for the models' <what>: N MiB needed", what the
-    // method asked for.
+    // "Not enough memory for the models' <what>: N MiB needed", <what>
+    // being the list or the buffers of the settings' method.
     void reportRefusedMemory() const;
     GeometryArrays arrays() const override;
     // Every run of every size: its primitive mode, one polygon per face for
