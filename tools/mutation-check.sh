@@ -141,18 +141,26 @@ edit 'return a.colours == b.colours && a.tessellated == b.tessellated && a.geome
 # in test 3, where only a lighting key with a geometry stage chosen does.
 fault dl-stale-under-motion-blur-test2 src/scenes/SuperQuadricsTests.cpp 2 validate \
     'USE_DISPLAY_LISTS differs from the other'
-edit 'if (!cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass)))' \
-     'if (!(useMotionBlurForScene && colourPass && settings.currentVBOTest == USE_DISPLAY_LISTS
-              && cache.hasList(ListPass::Normal)
-              ? (glCallList(cache.displayList), true)
-              : cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass))))'
+edit 'drawCachedGeometry(cache, settings, *driverInfo, *this, outlinePass ? ListPass::Outline : ListPass::Normal);' \
+     'const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
+    if (settings.rebuildGeometry)
+        rebuildCachedGeometry(cache, settings, *driverInfo, *this, pass);
+    if (useMotionBlurForScene && !outlinePass && settings.currentVBOTest == USE_DISPLAY_LISTS
+        && cache.hasList(ListPass::Normal))
+        glCallList(cache.displayList);
+    else
+        drawCachedGeometry(cache, settings, *driverInfo, *this, pass);'
 fault dl-stale-under-motion-blur-test3 src/scenes/ModelLoaderTests.cpp 3 validate \
     'USE_DISPLAY_LISTS differs from the other'
-edit 'if (!cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))' \
-     'if (!(useMotionBlurForScene && !outlinePass && settings.currentVBOTest == USE_DISPLAY_LISTS
-              && cache.hasList(ListPass::Normal)
-              ? (glCallList(cache.displayList), true)
-              : cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass))))'
+edit 'drawCachedGeometry(cache, settings, *driverInfo, *this, outlinePass ? ListPass::Outline : ListPass::Normal);' \
+     'const ListPass pass = outlinePass ? ListPass::Outline : ListPass::Normal;
+    if (settings.rebuildGeometry)
+        rebuildCachedGeometry(cache, settings, *driverInfo, *this, pass);
+    if (useMotionBlurForScene && !outlinePass && settings.currentVBOTest == USE_DISPLAY_LISTS
+        && cache.hasList(ListPass::Normal))
+        glCallList(cache.displayList);
+    else
+        drawCachedGeometry(cache, settings, *driverInfo, *this, pass);'
 
 # Buffer objects, test 3: the outline pass after a geometry stage draws
 # nothing.

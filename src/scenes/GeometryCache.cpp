@@ -229,6 +229,16 @@ bool operator!=(const ListContent& a, const ListContent& b)
     return !(a == b);
 }
 
+bool listIsStale(const HeldList& held, const ListContent& asked)
+{
+    return !held.refused && (!held.compiled || held.content != asked);
+}
+
+bool buffersAreStale(bool held, bool refused, std::size_t cornerCount)
+{
+    return !refused && !held && cornerCount > 0;
+}
+
 std::size_t arrayBytes(const GeometryArrays& arrays)
 {
     std::size_t components = 3;
@@ -259,9 +269,9 @@ bool GeometryCache::draw(const CacheRequest& request, const GeometryArrays& arra
     case USE_DISPLAY_LISTS: {
         const int i = static_cast<int>(request.pass);
         bool accepted = true;
-        if (!listRefused[i] && (!listCompiled[i] || listContent[i] != request.content))
+        if (listIsStale(lists[i], request.content))
             accepted = compileList(request.pass, request.content, arrays, loop);
-        if (listCompiled[i]) {
+        if (lists[i].compiled) {
             glCallList(listName(request.pass));
             countDrawCall();
         }
@@ -269,7 +279,7 @@ bool GeometryCache::draw(const CacheRequest& request, const GeometryArrays& arra
     }
     default: {
         bool accepted = true;
-        if (!buffersRefused && !hasBuffers() && arrays.cornerCount > 0)
+        if (buffersAreStale(hasBuffers(), buffersRefused, arrays.cornerCount))
             accepted = createBuffers(arrays);
         if (hasBuffers())
             drawBufferObjects(arrays, loop);
@@ -291,13 +301,13 @@ void GeometryCache::release()
 {
     deleteLists();
     deleteBuffers();
-    listRefused[0] = listRefused[1] = false;
+    lists[0].refused = lists[1].refused = false;
     buffersRefused = false;
 }
 
 bool GeometryCache::hasList(ListPass pass) const
 {
-    return listCompiled[static_cast<int>(pass)];
+    return lists[static_cast<int>(pass)].compiled;
 }
 
 bool GeometryCache::hasBuffers() const
@@ -353,12 +363,13 @@ bool GeometryCache::compileList(ListPass pass, const ListContent& content, const
     else
         drawImmediateOf<GLfloat>(arrays, true, true, loop);
     glEndList();
-    listCompiled[i] = !refused(arrayBytes(arrays));
-    listRefused[i] = !listCompiled[i];
-    listContent[i] = content;
-    if (listRefused[i])
+    HeldList& held = lists[i];
+    held.compiled = !refused(arrayBytes(arrays));
+    held.refused = !held.compiled;
+    held.content = content;
+    if (held.refused)
         glDeleteLists(name, 1);
-    return listCompiled[i];
+    return held.compiled;
 }
 
 void GeometryCache::deleteLists()
@@ -366,7 +377,7 @@ void GeometryCache::deleteLists()
     for (const ListPass pass : {ListPass::Normal, ListPass::Outline}) {
         if (glIsList(listName(pass)))
             glDeleteLists(listName(pass), 1);
-        listCompiled[static_cast<int>(pass)] = false;
+        lists[static_cast<int>(pass)].compiled = false;
     }
 }
 

@@ -72,6 +72,25 @@ struct ListContent {
 bool operator==(const ListContent& a, const ListContent& b);
 bool operator!=(const ListContent& a, const ListContent& b);
 
+// What the cache holds for one pass's display list.
+struct HeldList {
+    bool compiled = false;
+    // The driver refused the last compile; not asked again until a release.
+    bool refused = false;
+    // What the compiled list records.
+    ListContent content;
+};
+
+// Whether a display-list draw compiles the pass's list first: when none is
+// compiled or it records other content than asked, unless the driver
+// refused it since the last release.
+bool listIsStale(const HeldList& held, const ListContent& asked);
+
+// Whether a buffer-object draw uploads the arrays first: when no buffers are
+// held, there are corners to upload and the driver has not refused them
+// since the last release.
+bool buffersAreStale(bool held, bool refused, std::size_t cornerCount);
+
 // What a pass asks of the cache.
 struct CacheRequest {
     int method = USE_VBOS; // a CachingMethod
@@ -127,9 +146,7 @@ private:
     // Whether the driver refused the memory just asked for.
     bool refused(std::size_t bytes) const;
 
-    bool listCompiled[2] = {false, false};
-    ListContent listContent[2];
-    bool listRefused[2] = {false, false};
+    HeldList lists[2];
     bool buffersRefused = false;
     // The first corners and counts of a polygon run's glMultiDrawArrays,
     // kept between frames.

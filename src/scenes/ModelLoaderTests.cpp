@@ -4,7 +4,6 @@
 #include "assets/ModelLoaderDescriptor.h"
 #include "gpu/DrawCounters.h"
 #include "gpu/OpenGLDriverInfo.h"
-#include "platform/Platform.h"
 #include "scenes/SceneTexture.h"
 
 #include <iostream>
@@ -130,17 +129,18 @@ bool ModelLoaderTests::geometryStageInUse() const
            && capabilities.geometryShaders;
 }
 
-ListContent ModelLoaderTests::listContent(bool outlinePass) const
+ListContent ModelLoaderTests::listContent(ListPass pass) const
 {
     ListContent content;
-    content.colours = outlinePass ? 0 : 2;
+    content.colours = pass == ListPass::Outline ? 0 : 2;
     content.tessellated = tessellationInUse();
     content.geometryStage = geometryStageInUse();
     return content;
 }
 
-void ModelLoaderTests::reportRefusedMemory(const char* what) const
+void ModelLoaderTests::reportRefusedMemory() const
 {
+    const char* what = settings.currentVBOTest == USE_DISPLAY_LISTS ? "display list" : "buffer objects";
     // Rounded up: a small model never needs "0 MiB".
     const std::size_t mebibytes = (arrayBytes(arrays()) + (std::size_t(1) << 20) - 1) >> 20;
     std::cout << "Not enough memory for the models' " << what << ": " << mebibytes << " MiB needed" << std::endl;
@@ -237,10 +237,7 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
     if (!outlinePass)
         glColor4fv(settings.useColoredObjects ? modelColour : white);
 
-    if (settings.rebuildGeometry)
-        rebuildModelCaches(outlinePass);
-    if (!cache.draw(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))
-        reportRefusedMemory(settings.currentVBOTest == USE_DISPLAY_LISTS ? "display list" : "buffer objects");
+    drawCachedGeometry(cache, settings, *driverInfo, *this, outlinePass ? ListPass::Outline : ListPass::Normal);
 
     if (!fixedPipeline) {
         glUseProgram(0);
@@ -252,30 +249,20 @@ void ModelLoaderTests::drawModel(bool environmentPass, bool outlinePass)
                        (settings.useSphericalMapping || settings.useEnvironmentMapping) && fixedPipeline);
 }
 
-void ModelLoaderTests::rebuildModelCaches(bool outlinePass)
+void ModelLoaderTests::rebuildArrays(const std::function<bool()>& buildCache)
 {
-    settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
-    cache.release();
-    if (!cache.build(cacheRequest(outlinePass), arrays(), runLoopOf(outlinePass)))
-        reportRefusedMemory(settings.currentVBOTest == USE_DISPLAY_LISTS ? "display list" : "buffer objects");
-    releaseFreedHeapMemory();
-    settings.rebuildGeometry = false;
-    settings.framesSinceRebuild = 0;
+    if (!buildCache())
+        reportRefusedMemory();
 }
 
-CacheRequest ModelLoaderTests::cacheRequest(bool outlinePass) const
+void ModelLoaderTests::reportRefusedDraw()
 {
-    CacheRequest request;
-    request.method = settings.currentVBOTest;
-    // The outline pass replays a list of its own, made without the models'
-    // colours, so the outline keeps its colour.
-    request.pass = outlinePass ? ListPass::Outline : ListPass::Normal;
-    request.content = listContent(outlinePass);
-    return request;
+    reportRefusedMemory();
 }
 
-DrawLoop ModelLoaderTests::runLoopOf(bool outlinePass) const
+DrawLoop ModelLoaderTests::drawLoop(ListPass pass)
 {
+    const bool outlinePass = pass == ListPass::Outline;
     return [this, outlinePass](const DrawRange& draw, bool) { runLoop(outlinePass, draw); };
 }
 

@@ -5,13 +5,15 @@
 // texturing, spherical and environment mapping.
 
 #include "assets/ModelArrays.h"
+#include "scenes/CachedSceneGeometry.h"
 #include "scenes/FrameComposition.h"
 #include "scenes/GeometryCache.h"
 #include "scenes/ModelGeometry.h"
 
+#include <functional>
 #include <string>
 
-class ModelLoaderTests : public FrameComposition {
+class ModelLoaderTests : public FrameComposition, private CachedSceneGeometry {
 public:
     ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                      const std::string& textureFileName, const std::string& modelsDirectory,
@@ -41,20 +43,20 @@ protected:
 private:
     void loadModels();
     void drawModel(bool environmentPass, bool outlinePass);
-    // The rebuild step before a pass's draw, when one is pending: the
-    // method's list or buffers made anew.
-    void rebuildModelCaches(bool outlinePass);
+    // The models' arrays stay as loaded: a rebuild makes the method's list
+    // or buffers anew.
+    void rebuildArrays(const std::function<bool()>& buildCache) override;
+    void reportRefusedDraw() override;
 
     bool tessellationInUse() const;
     // A shader lighting model with a geometry stage: triangles only.
     bool geometryStageInUse() const;
-    // What the pass's list records for the current settings.
-    ListContent listContent(bool outlinePass) const;
-    CacheRequest cacheRequest(bool outlinePass) const;
-    DrawLoop runLoopOf(bool outlinePass) const;
-    // "Not enough memory for the models' <what>: N MiB needed".
-    void reportRefusedMemory(const char* what) const;
-    GeometryArrays arrays() const;
+    ListContent listContent(ListPass pass) const override;
+    DrawLoop drawLoop(ListPass pass) override;
+    // "Not enough memory for the models' <what>: N MiB needed", <what>
+    // being the list or the buffers of the settings' method.
+    void reportRefusedMemory() const;
+    GeometryArrays arrays() const override;
     // Every run of every size: its primitive mode, one polygon per face for
     // sizes of four or more (a triangle fan each, and no points or lines,
     // under a geometry stage), patches of the size while tessellating. Runs

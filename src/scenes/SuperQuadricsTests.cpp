@@ -3,7 +3,6 @@
 #include "gpu/DrawCounters.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "platform/DefaultFileNames.h"
-#include "platform/Platform.h"
 #include "scenes/SceneTexture.h"
 
 #include <iostream>
@@ -119,11 +118,7 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
         }
     }
 
-    const bool colourPass = !outlinePass;
-    if (settings.rebuildGeometry)
-        rebuildStep(colourPass);
-    if (!cache.draw(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass)))
-        std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
+    drawCachedGeometry(cache, settings, *driverInfo, *this, outlinePass ? ListPass::Outline : ListPass::Normal);
 
     if (!fixedPipeline) {
         glUseProgram(0);
@@ -134,8 +129,9 @@ void SuperQuadricsTests::drawShapes(bool outlinePass)
     endObjectTexturing(settings.useTexturing != 0, textureGeneration);
 }
 
-ListContent SuperQuadricsTests::listContent(bool colourPass) const
+ListContent SuperQuadricsTests::listContent(ListPass pass) const
 {
+    const bool colourPass = pass == ListPass::Normal;
     ListContent content;
     content.colours = !colourPass ? 0 : settings.useColoredObjects ? 2 : 1;
     content.tessellated = tessellationActive(settings, capabilities);
@@ -186,32 +182,17 @@ void SuperQuadricsTests::shapeLoop(bool colourPass, bool outlinePass, bool recor
     }
 }
 
-CacheRequest SuperQuadricsTests::cacheRequest(bool colourPass) const
+DrawLoop SuperQuadricsTests::drawLoop(ListPass pass)
 {
-    CacheRequest request;
-    request.method = settings.currentVBOTest;
-    // Each pass replays a list of its own: the outline pass's list is made
-    // without the shape colours, so the outline keeps its colour.
-    request.pass = colourPass ? ListPass::Normal : ListPass::Outline;
-    request.content = listContent(colourPass);
-    return request;
-}
-
-DrawLoop SuperQuadricsTests::shapeLoopOf(bool colourPass)
-{
+    const bool colourPass = pass == ListPass::Normal;
     return [this, colourPass](const DrawRange& draw, bool recordingList) {
         shapeLoop(colourPass, !colourPass, recordingList, draw);
     };
 }
 
-void SuperQuadricsTests::rebuildStep(bool colourPass)
+void SuperQuadricsTests::reportRefusedDraw()
 {
-    settings.gpuMemoryMegabytes = videoMemoryMegabytes(*driverInfo);
-    cache.release();
-    buildShapes(colourPass);
-    releaseFreedHeapMemory();
-    settings.rebuildGeometry = false;
-    settings.framesSinceRebuild = 0;
+    std::cout << notEnoughMemoryMessage(builtShapeSet) << std::endl;
 }
 
 void SuperQuadricsTests::releaseShapeArrays()
@@ -222,7 +203,7 @@ void SuperQuadricsTests::releaseShapeArrays()
     builtShapeSet = {0, 0, 0, false};
 }
 
-bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, bool colourPass)
+bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, const std::function<bool()>& buildCache)
 {
     // The old arrays go first, so that the new set's peak is its own size.
     releaseShapeArrays();
@@ -235,18 +216,18 @@ bool SuperQuadricsTests::buildShapesFor(const SuperQuadricShapeSet& set, bool co
         return false;
     }
     builtShapeSet = set;
-    if (!cache.build(cacheRequest(colourPass), arrays(), shapeLoopOf(colourPass))) {
+    if (!buildCache()) {
         releaseShapeArrays();
         return false;
     }
     return true;
 }
 
-void SuperQuadricsTests::buildShapes(bool colourPass)
+void SuperQuadricsTests::rebuildArrays(const std::function<bool()>& buildCache)
 {
     const SuperQuadricShapeSet previous = builtShapeSet;
     const SuperQuadricShapeSet wanted = shapeSetOf(settings);
-    if (buildShapesFor(wanted, colourPass))
+    if (buildShapesFor(wanted, buildCache))
         return;
     std::cout << notEnoughMemoryMessage(wanted) << std::endl;
     if (previous.geometryRepetition == 0)
@@ -256,7 +237,7 @@ void SuperQuadricsTests::buildShapes(bool colourPass)
     settings.geometryRepetition = previous.geometryRepetition;
     settings.useGeometryExplosion = previous.useGeometryExplosion ? 1 : 0;
     overlayDirty = true;
-    if (!buildShapesFor(previous, colourPass))
+    if (!buildShapesFor(previous, buildCache))
         std::cout << notEnoughMemoryMessage(previous) << std::endl;
 }
 

@@ -5,14 +5,16 @@
 // lighting program, tessellated where the driver can.
 
 #include "geometry/SuperQuadricShapesProducer.h"
+#include "scenes/CachedSceneGeometry.h"
 #include "scenes/FrameComposition.h"
 #include "scenes/GeometryCache.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
-class SuperQuadricsTests : public FrameComposition {
+class SuperQuadricsTests : public FrameComposition, private CachedSceneGeometry {
 public:
     SuperQuadricsTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                        const std::string& textureFileName, bool useMultisample);
@@ -38,22 +40,19 @@ protected:
 private:
     void drawShapes(bool outlinePass);
 
-    // The rebuild step before a pass's draw, when one is pending.
-    void rebuildStep(bool colourPass);
     // The arrays (and the method's list or buffers) for the settings' shape
     // set; on a failed allocation, a message and the previous set again.
-    void buildShapes(bool colourPass);
-    bool buildShapesFor(const SuperQuadricShapeSet& set, bool colourPass);
+    void rebuildArrays(const std::function<bool()>& buildCache) override;
+    bool buildShapesFor(const SuperQuadricShapeSet& set, const std::function<bool()>& buildCache);
     void releaseShapeArrays();
+    void reportRefusedDraw() override;
 
-    GeometryArrays arrays() const;
+    GeometryArrays arrays() const override;
     // The shape loop: grid place, colour, primitive and tessellation switch.
     // recordingList: program switches without uniforms.
     void shapeLoop(bool colourPass, bool outlinePass, bool recordingList, const DrawRange& draw);
-    // What the pass's list records for the current settings.
-    ListContent listContent(bool colourPass) const;
-    CacheRequest cacheRequest(bool colourPass) const;
-    DrawLoop shapeLoopOf(bool colourPass);
+    ListContent listContent(ListPass pass) const override;
+    DrawLoop drawLoop(ListPass pass) override;
 };
 
 // Bytes the three arrays of a shape set take: 6 corners per cell, 3 + 3 + 2

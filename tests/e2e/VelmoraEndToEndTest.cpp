@@ -1,4 +1,5 @@
 #include "ProgramRun.h"
+#include "support/ExpectedUsage.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -15,16 +16,6 @@ namespace {
 
 const std::string exitMessage = "\nNow exiting the Corvane Tests.\n\n";
 const std::string vboTitle = "Velmora Version 7.0.0.0: VBO Tests";
-// The usage text after its first line, which names the program.
-const std::string usageBody = "[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n"
-                              "------------------------------------------------------------------\n"
-                              "   -h                             this text\n"
-                              "   -f                             full screen mode\n"
-                              "   -disableMultiSample            disable MultiSample (FSAA) mode (for Intel)\n"
-                              "   -test #                        start with test  #\n"
-                              "   -texture #                     use texture file #\n"
-                              "   -model #                       use model file   #\n"
-                              "   -useModelLoaderDescriptor      use model loader descriptor file\n";
 
 // Whether every channel of colour is within tolerance of expected.
 bool near(std::uint32_t colour, std::uint32_t expected, int tolerance = 6)
@@ -127,7 +118,7 @@ TEST_F(EndToEnd, MissingOptionValueOrHelpPrintsUsageAndExits255)
          std::vector<std::vector<std::string>>{{"-test"}, {"-f", "-model"}, {"-h", "-test", "1"}}) {
         auto run = start(arguments);
         EXPECT_EQ(255, run->waitForExit());
-        EXPECT_EQ(std::string("\nUsage: ") + VELMORA_BINARY + "\n" + usageBody, run->errors());
+        EXPECT_EQ(expected_usage::velmora(VELMORA_BINARY), run->errors());
         EXPECT_EQ("", run->output());
     }
 }

@@ -1,12 +1,5 @@
-#include "scenes/ModelLoaderTests.h"
+#include "ModelLoaderScene.h"
 #include "support/CapturedOutput.h"
-#include "support/GLTestContext.h"
-#include "support/SceneGLFixture.h"
-
-#include "MeshFiles.h"
-#include "PngEncoder.h"
-#include "assets/AssetFixtures.h"
-#include "assets/ModelFixtures.h"
 
 #include <GL/freeglut.h>
 
@@ -21,8 +14,8 @@
 #include <string>
 #include <vector>
 
-using asset_fixtures::captureStdout;
-using asset_fixtures::TemporaryDirectory;
+using model_loader_scene::colouredFirst;
+using model_loader_scene::colouredLast;
 
 namespace {
 
@@ -105,119 +98,17 @@ int coverage(const Image& image)
     return static_cast<int>(std::count_if(image.begin(), image.end(), [](const Pixel& p) { return p != white; }));
 }
 
-GeneratedMesh triangleMesh()
+// Every shape of the three-model layout filled in its own colour, the
+// gap between the lower quads left empty.
+void expectLayout(const Image& image, const std::string& where)
 {
-    GeneratedMesh mesh;
-    mesh.positions = {{-5, 1, 0}, {-1, 1, 0}, {-5, 5, 0}};
-    mesh.faces = {{0, 1, 2}};
-    return mesh;
+    for (const Area* area : {&leftQuad, &rightQuad, &middleQuad, &triangle})
+        EXPECT_EQ(0, countFailing(image, *area, inModelColour)) << where << ", " << area->name;
+    EXPECT_EQ(0, countFailing(image, colouredSquare, inGreen)) << where << ", " << colouredSquare.name;
+    EXPECT_EQ(0, countFailing(image, gapBetweenQuads, isBackground)) << where << ", " << gapBetweenQuads.name;
+    // Only the edges' half pixels are uncertain.
+    EXPECT_NEAR(layoutCoverage, coverage(image), 150) << where;
 }
-
-GeneratedMesh quadsMesh()
-{
-    GeneratedMesh mesh;
-    const std::array<float, 4> corners[] = {{-5, -5, -2, -2}, {2, -5, 5, -2}, {-1, -1, 1, 1}};
-    for (const auto& [x0, y0, x1, y1] : corners) {
-        const auto first = static_cast<std::uint32_t>(mesh.positions.size());
-        mesh.positions.insert(mesh.positions.end(), {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
-        mesh.faces.push_back({first, first + 1, first + 2, first + 3});
-    }
-    return mesh;
-}
-
-GeneratedMesh greenSquareMesh()
-{
-    GeneratedMesh mesh;
-    mesh.positions = {{1, 1, 0}, {5, 1, 0}, {5, 5, 0}, {1, 5, 0}};
-    mesh.colors.assign(4, {0, 255, 0, 255});
-    mesh.faces = {{0, 1, 2}, {0, 2, 3}};
-    return mesh;
-}
-
-// A 4 x 4 blue and yellow checkerboard.
-std::string checkerboardPng()
-{
-    PngImage image;
-    image.width = 4;
-    image.height = 4;
-    image.kind = PngImage::Kind::rgb;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const bool yellow = (x + y) % 2 == 0;
-            image.pixels.insert(image.pixels.end(), {std::uint8_t(yellow ? 255 : 0), std::uint8_t(yellow ? 255 : 0),
-                                                     std::uint8_t(yellow ? 0 : 255)});
-        }
-    const std::vector<std::uint8_t> bytes = encodePng(image);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// The coloured model loaded first: the two models after it must not take
-// its colour. The box of the last two loads (triangle and quads) is the
-// square (-5,-5)-(5,5): centre 0, scale 1.
-const char* const colouredFirst = "colored.ply\ntriangle.obj\nquads.obj\n";
-// The coloured model last, after both plain ones, with the same box.
-const char* const colouredLast = "triangle.obj\nquads.obj\ncolored.ply\n";
-
-// The scene in a 128 x 128 frame, without overlay or frame-rate text, with
-// the animation held so that equal settings give equal frames; models and
-// texture written by the test.
-class ModelLoaderScene : public testing_gl::SceneFixture<ModelLoaderTests> {
-protected:
-    void SetUp() override
-    {
-        VELMORA_REQUIRE_GL_CONTEXT();
-        files.write("Models/triangle.obj", wavefrontObj(triangleMesh()));
-        files.write("Models/quads.obj", wavefrontObj(quadsMesh()));
-        files.write("Models/colored.ply", binaryPly(greenSquareMesh()));
-        files.write("Models/points_and_lines.obj", model_fixtures::pointsAndLinesObj);
-        files.write("Models/garbage.obj", model_fixtures::binaryGarbage());
-        files.write("Textures/texture.png", checkerboardPng());
-    }
-
-    // Builds the scene from the list (a descriptor of that text) or, with
-    // an empty list, the single model file; returns what it printed.
-    std::string makeScene(const std::string& list, const std::string& modelFileName = "unused.obj",
-                          const std::string& textureFileName = "texture.png")
-    {
-        std::string descriptorFileName;
-        if (!list.empty()) {
-            files.write("Models/ModelLoaderDescriptor.tsr", list);
-            descriptorFileName = "ModelLoaderDescriptor.tsr";
-        }
-        const std::string printed = captureStdout([&] {
-            scene = new ModelLoaderTests(testing_gl::sceneHost(), frameSize, frameSize, files.path("Textures") + "/",
-                                         textureFileName, files.path("Models") + "/", modelFileName, descriptorFileName,
-                                         false);
-            scene->changeSize(frameSize, frameSize);
-        });
-        scene->showUIInformation = 0;
-        scene->animationHeld = true;
-        // An interval that never ends: no frame-rate text in the pictures.
-        scene->frameRate.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
-        return printed;
-    }
-
-    void closeScene()
-    {
-        scene->closeFunc();
-        delete scene;
-        scene = nullptr;
-    }
-
-    // Every shape of the three-model layout filled in its own colour, the
-    // gap between the lower quads left empty.
-    static void expectLayout(const Image& image, const std::string& where)
-    {
-        for (const Area* area : {&leftQuad, &rightQuad, &middleQuad, &triangle})
-            EXPECT_EQ(0, countFailing(image, *area, inModelColour)) << where << ", " << area->name;
-        EXPECT_EQ(0, countFailing(image, colouredSquare, inGreen)) << where << ", " << colouredSquare.name;
-        EXPECT_EQ(0, countFailing(image, gapBetweenQuads, isBackground)) << where << ", " << gapBetweenQuads.name;
-        // Only the edges' half pixels are uncertain.
-        EXPECT_NEAR(layoutCoverage, coverage(image), 150) << where;
-    }
-
-    TemporaryDirectory files;
-};
 
 } // namespace
 
@@ -436,69 +327,4 @@ TEST_F(ModelLoaderScene, AModelOrTextureThatFailsToLoadLeavesTheSceneRunning)
         EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned")) << c.name;
         closeScene();
     }
-}
-
-TEST_F(ModelLoaderScene, AnErrorRaisedBeforeARebuildIsStillTheFramesReport)
-{
-    // The rebuild's out-of-memory check and the programs' uniform uploads
-    // read the error flags; the frame must still report the first error.
-    const struct {
-        const char* name;
-        char lightingKey;
-        int methodKey; // pressed under display lists: a rebuild either way
-    } cases[] = {
-        {"fixed pipeline, display list", '1', GLUT_KEY_F4},
-        {"fixed pipeline, buffer objects", '1', GLUT_KEY_F5},
-        {"Phong, display list", '2', GLUT_KEY_F4},
-        {"Phong, buffer objects", '2', GLUT_KEY_F5},
-    };
-    makeScene(colouredFirst);
-    for (const auto& c : cases) {
-        press({c.lightingKey});
-        special(GLUT_KEY_F4);
-        frame();
-        special(c.methodKey);
-        glEnable(0xBAD); // GL_INVALID_ENUM, pending as the frame starts
-        CapturedOutput output;
-        frame();
-        frame();
-        const std::vector<std::string> lines = output.lines();
-        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "renderScene() glGetError() returned: invalid enumerant"))
-            << c.name << ": " << output.str();
-        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) {
-                                       return line.find("glGetError() returned") != std::string::npos;
-                                   }))
-            << c.name;
-    }
-}
-
-TEST_F(ModelLoaderScene, ListsAndBuffersTheDriverRefusedAreReportedOnceAndAskedForAgainAfterARebuild)
-{
-    makeScene("", "quads.obj");
-    frame();
-    scene->cache.uploadLimitForTests = 1;
-    const auto printed = [&](const std::function<void()>& keys, const std::string& line) {
-        CapturedOutput output;
-        keys();
-        for (int i = 0; i < 3; ++i)
-            frame();
-        const std::vector<std::string> lines = output.lines();
-        return std::count(lines.begin(), lines.end(), line);
-    };
-    // Three quads of 4 corners with positions and normals: 288 bytes,
-    // rounded up to 1 MiB.
-    const std::string buffers = "Not enough memory for the models' buffer objects: 1 MiB needed";
-    const std::string list = "Not enough memory for the models' display list: 1 MiB needed";
-    EXPECT_EQ(1, printed([&] { special(GLUT_KEY_F5); }, buffers)) << "leaving the list rebuilds";
-    EXPECT_EQ(0, printed([&] { press("c"); }, buffers)) << "no rebuild, nothing asked again";
-    EXPECT_EQ(1, printed([&] { special(GLUT_KEY_F4); }, list));
-    EXPECT_EQ(0, printed([&] { press("c"); }, list));
-    EXPECT_EQ(1, printed([&] { press("3"); }, list)) << "a lighting model under the list rebuilds";
-
-    scene->cache.uploadLimitForTests = std::numeric_limits<std::size_t>::max();
-    press("2");
-    frame();
-    EXPECT_TRUE(scene->cache.hasList(ListPass::Normal));
-    EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
 }

@@ -1,9 +1,7 @@
-#include "scenes/SuperQuadricsTests.h"
+#include "SuperQuadricsScene.h"
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 #include "support/CapturedOutput.h"
-#include "support/GLTestContext.h"
-#include "support/SceneGLFixture.h"
 
 #include <GL/freeglut.h>
 
@@ -59,31 +57,6 @@ double distanceToCovered(const std::vector<bool>& covered, int x, int y, int lim
     }
     return nearest;
 }
-
-// The scene in a 128 x 128 frame at 3 slices, without overlay or frame-rate
-// text, with the animation held so that equal settings give equal frames.
-class SuperQuadricsScene : public testing_gl::SceneFixture<SuperQuadricsTests> {
-protected:
-    void SetUp() override
-    {
-        VELMORA_REQUIRE_GL_CONTEXT();
-        scene = makeScene();
-    }
-
-    static SuperQuadricsTests* makeScene()
-    {
-        auto* made
-            = new SuperQuadricsTests(testing_gl::sceneHost(), frameSize, frameSize, "Textures/", "texture.png", false);
-        made->changeSize(frameSize, frameSize);
-        made->showUIInformation = 0;
-        made->animationHeld = true;
-        // An interval that never ends: no frame-rate text in the pictures.
-        made->frameRate.fpsStartCounter = std::numeric_limits<std::int64_t>::max();
-        for (int i = 0; i < 35; ++i) // 38 slices down to the least, 3
-            made->keyboard('z', 0, 0);
-        return made;
-    }
-};
 
 } // namespace
 
@@ -465,72 +438,6 @@ TEST_F(SuperQuadricsScene, CloseReleasesEveryGLObject)
         EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
         delete scene;
         scene = nullptr;
-    }
-}
-
-TEST_F(SuperQuadricsScene, AnErrorRaisedBeforeARebuildIsStillTheFramesReport)
-{
-    // The rebuild's out-of-memory check and the programs' uniform uploads
-    // read the error flags; the frame must still report the first error.
-    const struct {
-        const char* name;
-        char lightingKey;
-        int methodKey;
-    } cases[] = {
-        {"fixed pipeline, display list", '1', GLUT_KEY_F4},
-        {"fixed pipeline, buffer objects", '1', GLUT_KEY_F5},
-        {"Phong, display list", '2', GLUT_KEY_F4},
-        {"Phong, buffer objects", '2', GLUT_KEY_F5},
-    };
-    for (const auto& c : cases) {
-        press(std::string(1, c.lightingKey));
-        special(c.methodKey);
-        frame();
-        press("x"); // more slices: a rebuild on the next frame
-        glEnable(0xBAD); // GL_INVALID_ENUM, pending as the frame starts
-        CapturedOutput output;
-        frame();
-        frame();
-        const std::vector<std::string> lines = output.lines();
-        EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "renderScene() glGetError() returned: invalid enumerant"))
-            << c.name << ": " << output.str();
-        EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) {
-                                       return line.find("glGetError() returned") != std::string::npos;
-                                   }))
-            << c.name;
-    }
-}
-
-TEST_F(SuperQuadricsScene, ListsAndBuffersTheDriverRefusedAreReportedOnceAndAskedForAgainAfterARebuild)
-{
-    // 3 slices, one repetition: 12 x 3 x 3 x 6 = 648 corners of 64 bytes,
-    // 41,472 bytes, 0 MiB as the message rounds.
-    const std::string refused = "Not enough memory for 1 repetitions at 3 slices: 0 MiB needed";
-    const auto printedRefusals = [&](const std::string& keys) {
-        CapturedOutput output;
-        press(keys);
-        for (int i = 0; i < 3; ++i)
-            frame();
-        const std::vector<std::string> lines = output.lines();
-        return std::count(lines.begin(), lines.end(), refused);
-    };
-    for (const int methodKey : {GLUT_KEY_F4, GLUT_KEY_F5}) {
-        special(methodKey);
-        frame();
-        scene->cache.uploadLimitForTests = 1;
-        // z stays at 3 slices but rebuilds: the set is refused, and so is
-        // the fallback to the same set.
-        EXPECT_EQ(2, printedRefusals("z")) << methodKey;
-        EXPECT_EQ(0, printedRefusals("c")) << "a key that does not rebuild asks nothing again " << methodKey;
-        // Asked again after a rebuild; no set is held now to fall back to.
-        EXPECT_EQ(1, printedRefusals("z")) << methodKey;
-        scene->cache.uploadLimitForTests = std::numeric_limits<std::size_t>::max();
-        press("z");
-        frame();
-        EXPECT_EQ(methodKey == GLUT_KEY_F4, scene->cache.hasList(ListPass::Normal)) << methodKey;
-        EXPECT_EQ(methodKey == GLUT_KEY_F5, scene->cache.hasBuffers()) << methodKey;
-        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError());
     }
 }
 

@@ -51,130 +51,134 @@ TEST(ShaderPreamble, WritesVersionAndLineDirectiveOnlyOnce)
     EXPECT_EQ("#line 1\n", preamble.getPreamble());
 }
 
-TEST(ShaderPreamble, SurfaceLightingExampleText)
-{
-    OpenGLDriverInfo info = driverWithVersion("4.5");
+using PreambleWriter = void (*)(ShaderPreamble&, const PreambleInputs&);
+
+// One whole preamble text: the driver, its extensions and the switches in,
+// every line out.
+struct GoldenPreamble {
+    const char* name;
+    const char* driverVersion;
+    bool intel;
     DriverExtensionFlags flags;
-    flags.gpuShader4 = true;
-    flags.gpuShaderFp64 = true;
-    ShaderPreamble preamble(&info);
-    writeSurfaceLightingPreamble(preamble, preambleInputsFor(info, flags, false, false));
-    EXPECT_EQ("#version 430 compatibility\n"
-              "#define GPU_VENDOR_INTEL 0\n"
-              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 1\n"
-              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 0\n"
-              "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
-              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 1\n"
-              "#define USE_SPOT_LIGHTS 0\n"
-              "#define VS_VARYING out\n"
-              "#define FS_VARYING in\n"
-              "#define VS_NORMAL Normal\n"
-              "#define VS_EYE_VECTOR EyeVector\n"
-              "#define FS_COLOR Color\n"
-              "#define FS_NORMAL Normal\n"
-              "#define FS_EYE_VECTOR EyeVector\n"
-              "#line 1\n",
-              preamble.getPreamble());
+    PreambleWriter write;
+    bool useGeometryShader;
+    bool applyNormalsGeometry;
+    const char* text;
+};
+
+DriverExtensionFlags extensionFlags(bool gpuShader4, bool gpuShader5, bool gpuShaderFp64)
+{
+    DriverExtensionFlags flags;
+    flags.gpuShader4 = gpuShader4;
+    flags.gpuShader5 = gpuShader5;
+    flags.gpuShaderFp64 = gpuShaderFp64;
+    return flags;
 }
 
-TEST(ShaderPreamble, SurfaceLightingWithGeometryStageText)
+TEST(ShaderPreamble, WholeTextsOfEachProgramClass)
 {
-    OpenGLDriverInfo info = driverWithVersion("4.2.0");
-    info.isIntel = true;
-    DriverExtensionFlags flags;
-    flags.gpuShader5 = true; // a LOD-only input: no trace in this text
-    ShaderPreamble preamble(&info);
-    writeSurfaceLightingPreamble(preamble, preambleInputsFor(info, flags, true, true));
-    EXPECT_EQ("#version 420 compatibility\n"
-              "#define GPU_VENDOR_INTEL 1\n"
-              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0\n"
-              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1\n"
-              "#define APPLY_NORMALS_GEOMETRY_CONDITION 1\n"
-              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0\n"
-              "#define USE_SPOT_LIGHTS 0\n"
-              "#define VS_VARYING out\n"
-              "#define FS_VARYING in\n"
-              "#define VS_NORMAL vsNormal\n"
-              "#define VS_EYE_VECTOR vsEyeVector\n"
-              "#define GS_PRIMITIVE_VERTICES_IN 3\n"
-              "#define GS_PRIMITIVE_MAX_VERTICES_OUT 12\n"
-              "#define GS_VARYING \n"
-              "#define GS_VS_NORMAL vsNormal\n"
-              "#define GS_VS_EYE_VECTOR vsEyeVector\n"
-              "#define GS_FS_COLOR fsColor\n"
-              "#define GS_FS_NORMAL fsNormal\n"
-              "#define GS_FS_EYE_VECTOR fsEyeVector\n"
-              "#define FS_COLOR fsColor\n"
-              "#define FS_NORMAL fsNormal\n"
-              "#define FS_EYE_VECTOR fsEyeVector\n"
-              "#line 1\n",
-              preamble.getPreamble());
-}
-
-TEST(ShaderPreamble, SurfaceLightingLODWithoutGeometryStageText)
-{
-    const OpenGLDriverInfo info = driverWithVersion("4.5");
-    DriverExtensionFlags flags;
-    flags.gpuShader4 = true;
-    flags.gpuShader5 = true;
-    flags.gpuShaderFp64 = true;
-    ShaderPreamble preamble(&info);
-    // The normals switch counts only together with a geometry stage.
-    writeSurfaceLightingLODPreamble(preamble, preambleInputsFor(info, flags, false, true));
-    EXPECT_EQ("#version 430 compatibility\n"
-              "#define GPU_VENDOR_INTEL 0\n"
-              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 1\n"
-              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 0\n"
-              "#define GPU_SHADER5_COMPATIBILITY_CONDITION 1\n"
-              "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
-              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 1\n"
-              "#define USE_SPOT_LIGHTS 0\n"
-              "#define VS_VARYING out\n"
-              "#define FS_VARYING in\n"
-              "#define PRECISE precise\n"
-              "#define TS_GS_NORMAL fsNormal\n"
-              "#define TS_FS_EYE_VECTOR fsEyeVector\n"
-              "#define FS_COLOR fsColor\n"
-              "#define FS_NORMAL fsNormal\n"
-              "#define FS_EYE_VECTOR fsEyeVector\n"
-              "#line 1\n",
-              preamble.getPreamble());
-}
-
-TEST(ShaderPreamble, SurfaceLightingLODWithGeometryStageText)
-{
-    // The LOD text has one form on every driver, so an old one shows the
-    // fallback varyings and the empty PRECISE.
-    OpenGLDriverInfo info = driverWithVersion("2.1 Mesa 22.3.6");
-    info.isIntel = true;
-    ShaderPreamble preamble(&info);
-    writeSurfaceLightingLODPreamble(preamble, preambleInputsFor(info, DriverExtensionFlags{}, true, false));
-    EXPECT_EQ("#version 120\n"
-              "#define GPU_VENDOR_INTEL 1\n"
-              "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0\n"
-              "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1\n"
-              "#define GPU_SHADER5_COMPATIBILITY_CONDITION 0\n"
-              "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
-              "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0\n"
-              "#define USE_SPOT_LIGHTS 0\n"
-              "#define VS_VARYING varying\n"
-              "#define FS_VARYING varying\n"
-              "#define PRECISE \n"
-              "#define TS_GS_NORMAL tsGsNormal\n"
-              "#define TS_FS_EYE_VECTOR tsGsEyeVector\n"
-              "#define GS_PRIMITIVE_VERTICES_IN 3\n"
-              "#define GS_PRIMITIVE_MAX_VERTICES_OUT 3\n"
-              "#define GS_VARYING \n"
-              "#define GS_VS_NORMAL tsGsNormal\n"
-              "#define GS_VS_EYE_VECTOR tsGsEyeVector\n"
-              "#define GS_FS_COLOR fsColor\n"
-              "#define GS_FS_NORMAL fsNormal\n"
-              "#define GS_FS_EYE_VECTOR fsEyeVector\n"
-              "#define FS_COLOR fsColor\n"
-              "#define FS_NORMAL fsNormal\n"
-              "#define FS_EYE_VECTOR fsEyeVector\n"
-              "#line 1\n",
-              preamble.getPreamble());
+    const GoldenPreamble cases[] = {
+        {"surface lighting, example", "4.5", false, extensionFlags(true, false, true), writeSurfaceLightingPreamble,
+         false, false,
+         "#version 430 compatibility\n"
+         "#define GPU_VENDOR_INTEL 0\n"
+         "#define GPU_SHADER4_COMPATIBILITY_CONDITION 1\n"
+         "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 0\n"
+         "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
+         "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 1\n"
+         "#define USE_SPOT_LIGHTS 0\n"
+         "#define VS_VARYING out\n"
+         "#define FS_VARYING in\n"
+         "#define VS_NORMAL Normal\n"
+         "#define VS_EYE_VECTOR EyeVector\n"
+         "#define FS_COLOR Color\n"
+         "#define FS_NORMAL Normal\n"
+         "#define FS_EYE_VECTOR EyeVector\n"
+         "#line 1\n"},
+        // gpu_shader5 is a LOD-only input: no trace in this text.
+        {"surface lighting with a geometry stage", "4.2.0", true, extensionFlags(false, true, false),
+         writeSurfaceLightingPreamble, true, true,
+         "#version 420 compatibility\n"
+         "#define GPU_VENDOR_INTEL 1\n"
+         "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0\n"
+         "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1\n"
+         "#define APPLY_NORMALS_GEOMETRY_CONDITION 1\n"
+         "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0\n"
+         "#define USE_SPOT_LIGHTS 0\n"
+         "#define VS_VARYING out\n"
+         "#define FS_VARYING in\n"
+         "#define VS_NORMAL vsNormal\n"
+         "#define VS_EYE_VECTOR vsEyeVector\n"
+         "#define GS_PRIMITIVE_VERTICES_IN 3\n"
+         "#define GS_PRIMITIVE_MAX_VERTICES_OUT 12\n"
+         "#define GS_VARYING \n"
+         "#define GS_VS_NORMAL vsNormal\n"
+         "#define GS_VS_EYE_VECTOR vsEyeVector\n"
+         "#define GS_FS_COLOR fsColor\n"
+         "#define GS_FS_NORMAL fsNormal\n"
+         "#define GS_FS_EYE_VECTOR fsEyeVector\n"
+         "#define FS_COLOR fsColor\n"
+         "#define FS_NORMAL fsNormal\n"
+         "#define FS_EYE_VECTOR fsEyeVector\n"
+         "#line 1\n"},
+        // The normals switch counts only together with a geometry stage.
+        {"LOD without a geometry stage", "4.5", false, extensionFlags(true, true, true),
+         writeSurfaceLightingLODPreamble, false, true,
+         "#version 430 compatibility\n"
+         "#define GPU_VENDOR_INTEL 0\n"
+         "#define GPU_SHADER4_COMPATIBILITY_CONDITION 1\n"
+         "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 0\n"
+         "#define GPU_SHADER5_COMPATIBILITY_CONDITION 1\n"
+         "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
+         "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 1\n"
+         "#define USE_SPOT_LIGHTS 0\n"
+         "#define VS_VARYING out\n"
+         "#define FS_VARYING in\n"
+         "#define PRECISE precise\n"
+         "#define TS_GS_NORMAL fsNormal\n"
+         "#define TS_FS_EYE_VECTOR fsEyeVector\n"
+         "#define FS_COLOR fsColor\n"
+         "#define FS_NORMAL fsNormal\n"
+         "#define FS_EYE_VECTOR fsEyeVector\n"
+         "#line 1\n"},
+        // The LOD text has one form on every driver, so an old one shows the
+        // fallback varyings and the empty PRECISE.
+        {"LOD with a geometry stage", "2.1 Mesa 22.3.6", true, DriverExtensionFlags{}, writeSurfaceLightingLODPreamble,
+         true, false,
+         "#version 120\n"
+         "#define GPU_VENDOR_INTEL 1\n"
+         "#define GPU_SHADER4_COMPATIBILITY_CONDITION 0\n"
+         "#define GPU_GEOMETRY_SHADER4_COMPATIBILITY_CONDITION 1\n"
+         "#define GPU_SHADER5_COMPATIBILITY_CONDITION 0\n"
+         "#define APPLY_NORMALS_GEOMETRY_CONDITION 0\n"
+         "#define GPU_SHADER_FP64_COMPATIBILITY_CONDITION 0\n"
+         "#define USE_SPOT_LIGHTS 0\n"
+         "#define VS_VARYING varying\n"
+         "#define FS_VARYING varying\n"
+         "#define PRECISE \n"
+         "#define TS_GS_NORMAL tsGsNormal\n"
+         "#define TS_FS_EYE_VECTOR tsGsEyeVector\n"
+         "#define GS_PRIMITIVE_VERTICES_IN 3\n"
+         "#define GS_PRIMITIVE_MAX_VERTICES_OUT 3\n"
+         "#define GS_VARYING \n"
+         "#define GS_VS_NORMAL tsGsNormal\n"
+         "#define GS_VS_EYE_VECTOR tsGsEyeVector\n"
+         "#define GS_FS_COLOR fsColor\n"
+         "#define GS_FS_NORMAL fsNormal\n"
+         "#define GS_FS_EYE_VECTOR fsEyeVector\n"
+         "#define FS_COLOR fsColor\n"
+         "#define FS_NORMAL fsNormal\n"
+         "#define FS_EYE_VECTOR fsEyeVector\n"
+         "#line 1\n"},
+    };
+    for (const GoldenPreamble& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenGLDriverInfo info = driverWithVersion(c.driverVersion);
+        info.isIntel = c.intel;
+        ShaderPreamble preamble(&info);
+        c.write(preamble, preambleInputsFor(info, c.flags, c.useGeometryShader, c.applyNormalsGeometry));
+        EXPECT_EQ(c.text, preamble.getPreamble());
+    }
 }
 
 bool hasLine(const std::string& text, const std::string& line)

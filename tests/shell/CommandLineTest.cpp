@@ -1,5 +1,6 @@
 #include "app/WindowPlacement.h"
 #include "shell/CommandLine.h"
+#include "support/ExpectedUsage.h"
 
 #include <GL/freeglut.h>
 #include <gtest/gtest.h>
@@ -148,16 +149,7 @@ TEST(CommandLine, ParsesOptionsAsATable)
 
 TEST(CommandLine, UsageTextIsExact)
 {
-    EXPECT_EQ("\nUsage: ./velmora\n[-h][-f][-test #][-texture #][-model #][-useModelLoaderDescriptor]\n"
-              "------------------------------------------------------------------\n"
-              "   -h                             this text\n"
-              "   -f                             full screen mode\n"
-              "   -disableMultiSample            disable MultiSample (FSAA) mode (for Intel)\n"
-              "   -test #                        start with test  #\n"
-              "   -texture #                     use texture file #\n"
-              "   -model #                       use model file   #\n"
-              "   -useModelLoaderDescriptor      use model loader descriptor file\n",
-              usageText("./velmora"));
+    EXPECT_EQ(expected_usage::velmora("./velmora"), usageText("./velmora"));
 }
 
 TEST(CommandLine, DisplayModeWindowAndReports)
