@@ -16,15 +16,6 @@
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> readRaw(const std::string& path, std::size_t bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> rgba(bytes);
-    if (!in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(bytes)))
-        return std::nullopt;
-    return rgba;
-}
-
 std::vector<std::string> namesOf(const std::vector<std::size_t>& methods, const std::vector<std::string>& names)
 {
     std::vector<std::string> list;
@@ -86,7 +77,7 @@ std::vector<KeptFrame> KeptFrames::frames() const
 
 std::optional<std::vector<std::uint8_t>> KeptFrames::picture(const KeptFrame& frame) const
 {
-    return readRaw(directory + "/" + frame.file, frameBytes);
+    return readRawFrame(directory + "/" + frame.file, frameBytes);
 }
 
 void KeptFrames::clear()
@@ -290,4 +281,13 @@ FramesDirectory::~FramesDirectory()
     std::error_code ignored;
     if (owned)
         std::filesystem::remove_all(path, ignored);
+}
+
+std::optional<std::vector<std::uint8_t>> readRawFrame(const std::string& path, std::size_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> rgba(bytes);
+    if (!in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(bytes)))
+        return std::nullopt;
+    return rgba;
 }

@@ -107,6 +107,10 @@ constexpr const char* drawnOutcome = "drawn";
 void judgeKeptCombinations(const KeptFrames& kept, int test, int width, int height, const std::string& outputDirectory,
                            ValidationSummary& summary, std::ostream& findings);
 
+// A frame's RGBA bytes as written raw (a kept frame, a reference's
+// frame); nothing when the file is shorter.
+std::optional<std::vector<std::uint8_t>> readRawFrame(const std::string& path, std::size_t bytes);
+
 // Where a validation keeps its frames: a child's, from its parent, or a
 // directory of its own, removed at the end.
 class FramesDirectory {

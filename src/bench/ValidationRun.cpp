@@ -26,15 +26,6 @@ bool compared(const BenchCombination& c)
     return c.method < sceneRow(c.test).comparableMethods;
 }
 
-std::optional<std::vector<std::uint8_t>> readRawFrame(const std::string& path, std::size_t bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> rgba(bytes);
-    if (!in.read(reinterpret_cast<char*>(rgba.data()), static_cast<std::streamsize>(bytes)))
-        return std::nullopt;
-    return rgba;
-}
-
 std::string percentText(double fraction)
 {
     std::ostringstream text;
