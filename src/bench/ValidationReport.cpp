@@ -34,19 +34,14 @@ ValidationRecord recordFrom(FieldReader& entry)
     entry.whole("test", record.test);
     entry.text("name", record.name);
     entry.text("outcome", record.outcome);
-    if (entry.has("driverFault"))
-        entry.text("driverFault", record.driverFault);
-    if (entry.has("differingPixels"))
-        entry.whole("differingPixels", record.differingPixels);
+    OptionalFields optional(entry);
+    optional.text("driverFault", record.driverFault);
+    optional.whole("differingPixels", record.differingPixels);
     // Records written before the methods were judged together have neither.
-    if (entry.has("oddOneOut"))
-        entry.flag("oddOneOut", record.oddOneOut);
-    if (entry.has("majority"))
-        entry.texts("majority", record.majority);
-    if (entry.has("reference"))
-        entry.text("reference", record.referenceOutcome);
-    if (entry.has("referenceFailingFraction"))
-        entry.number("referenceFailingFraction", record.referenceFailingFraction);
+    optional.flag("oddOneOut", record.oddOneOut);
+    optional.texts("majority", record.majority);
+    optional.text("reference", record.referenceOutcome);
+    optional.number("referenceFailingFraction", record.referenceFailingFraction);
     return record;
 }
 
@@ -74,8 +69,7 @@ KeySequenceRecord sequenceFrom(FieldReader& entry)
     entry.whole("steps", sequence.steps);
     entry.whole("mismatches", sequence.mismatches);
     entry.whole("glErrors", sequence.glErrors);
-    if (entry.has("outcome"))
-        entry.text("outcome", sequence.outcome);
+    OptionalFields(entry).text("outcome", sequence.outcome);
     return sequence;
 }
 
@@ -206,19 +200,16 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         c.whole("combinations", summary.combinations);
         c.whole("comparisons", summary.comparisons);
         c.whole("mismatches", summary.mismatches);
-        if (c.has("withoutMajority")) // absent in older states
-            c.whole("withoutMajority", summary.withoutMajority);
+        OptionalFields later(c); // absent in older states
+        later.whole("withoutMajority", summary.withoutMajority);
         c.whole("glErrors", summary.glErrors);
         c.whole("driverFaultCombinations", summary.driverFaultCombinations);
         c.whole("referenceComparisons", summary.referenceComparisons);
         c.whole("referenceDisagreements", summary.referenceDisagreements);
         c.texts("notInReference", summary.notInReference);
-        if (c.has("spoiledInReference"))
-            c.texts("spoiledInReference", summary.spoiledInReference);
-        if (c.has("spoiledHereComparisons"))
-            c.whole("spoiledHereComparisons", summary.spoiledHereComparisons);
-        if (c.has("spoiledHereAgreements"))
-            c.whole("spoiledHereAgreements", summary.spoiledHereAgreements);
+        later.texts("spoiledInReference", summary.spoiledInReference);
+        later.whole("spoiledHereComparisons", summary.spoiledHereComparisons);
+        later.whole("spoiledHereAgreements", summary.spoiledHereAgreements);
         c.whole("childFailures", summary.childFailures);
         readObjects(c, "records", [&](FieldReader& entry) { summary.records.push_back(recordFrom(entry)); });
     }
@@ -229,13 +220,11 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         k.whole("steps", keySummary.steps);
         k.whole("comparisons", keySummary.comparisons);
         k.whole("mismatches", keySummary.mismatches);
-        if (k.has("withoutMajority"))
-            k.whole("withoutMajority", keySummary.withoutMajority);
+        OptionalFields later(k);
+        later.whole("withoutMajority", keySummary.withoutMajority);
         k.whole("glErrors", keySummary.glErrors);
         k.whole("childFailures", keySummary.childFailures);
-        if (k.has("sequences"))
-            readObjects(k, "sequences",
-                        [&](FieldReader& entry) { keySummary.sequences.push_back(sequenceFrom(entry)); });
+        later.objects("sequences", [&](FieldReader& entry) { keySummary.sequences.push_back(sequenceFrom(entry)); });
     }
     if (!error.empty())
         return false;

@@ -89,3 +89,50 @@ void readObjects(FieldReader& fields, const char* key, ReadItem readItem)
         readItem(item);
     }
 }
+
+// The same reads for the fields a document may lack (added later, or
+// written only when they say something): a missing field leaves its target
+// as it was, a present one is checked as ever.
+class OptionalFields {
+public:
+    explicit OptionalFields(FieldReader& fields)
+        : fields(fields)
+    {
+    }
+
+    void text(const char* key, std::string& target)
+    {
+        if (fields.has(key))
+            fields.text(key, target);
+    }
+    void flag(const char* key, bool& target)
+    {
+        if (fields.has(key))
+            fields.flag(key, target);
+    }
+    void number(const char* key, double& target)
+    {
+        if (fields.has(key))
+            fields.number(key, target);
+    }
+    void texts(const char* key, std::vector<std::string>& target)
+    {
+        if (fields.has(key))
+            fields.texts(key, target);
+    }
+    template <typename Whole>
+    void whole(const char* key, Whole& target)
+    {
+        if (fields.has(key))
+            fields.whole(key, target);
+    }
+    template <typename ReadItem>
+    void objects(const char* key, ReadItem readItem)
+    {
+        if (fields.has(key))
+            readObjects(fields, key, readItem);
+    }
+
+private:
+    FieldReader& fields;
+};

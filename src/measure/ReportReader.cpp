@@ -41,8 +41,7 @@ void readReport(const ReadJson& document, BenchReport& report, std::string& erro
     }
     if (const ReadJson* driver = top.object("driver")) {
         FieldReader fields(*driver, "driver", error);
-        if (fields.has("platform"))
-            fields.text("platform", report.driver.platform);
+        OptionalFields(fields).text("platform", report.driver.platform);
         fields.text("vendor", report.driver.vendor);
         fields.text("renderer", report.driver.renderer);
         fields.text("version", report.driver.version);
@@ -58,8 +57,7 @@ void readReport(const ReadJson& document, BenchReport& report, std::string& erro
         fields.whole("width", report.width);
         fields.whole("height", report.height);
     }
-    if (top.has("partial"))
-        top.text("partial", report.partial);
+    OptionalFields(top).text("partial", report.partial);
     std::string vsync;
     top.text("vsync", vsync);
     report.vsyncOff = vsync == "off";
@@ -77,15 +75,14 @@ void readReport(const ReadJson& document, BenchReport& report, std::string& erro
         readCombination((*combinations)[i], "combinations[" + std::to_string(i) + "]", result, error);
         report.combinations.push_back(std::move(result));
     }
-    if (top.has("shaderBuilds"))
-        readObjects(top, "shaderBuilds", [&](FieldReader& item) {
-            ProgramBuildTime build;
-            item.whole("test", build.test);
-            item.text("program", build.program);
-            item.amount("compileMs", build.compileMs);
-            item.amount("linkMs", build.linkMs);
-            report.shaderBuilds.push_back(std::move(build));
-        });
+    OptionalFields(top).objects("shaderBuilds", [&](FieldReader& item) {
+        ProgramBuildTime build;
+        item.whole("test", build.test);
+        item.text("program", build.program);
+        item.amount("compileMs", build.compileMs);
+        item.amount("linkMs", build.linkMs);
+        report.shaderBuilds.push_back(std::move(build));
+    });
 }
 
 } // namespace
