@@ -4,35 +4,19 @@
 #include "bench/JUnitReport.h"
 #include "bench/ValidationReport.h"
 
+#include "support/PythonScript.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Every case as "classname | name | result | message", then the counts the
 // root and each suite declare; or the parser's complaint.
 std::string parsedCases(const std::string& xml)
 {
-    const fs::path directory = fs::temp_directory_path() / ("velmora-junit-test-" + std::to_string(getpid()));
-    fs::create_directories(directory);
-    std::ofstream(directory / "cases.xml", std::ios::binary) << xml;
-    std::ofstream(directory / "read.py") << R"(import sys, xml.etree.ElementTree as ET
+    return runPythonScript("velmora-junit-test", "cases.xml", xml, R"(import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 assert root.tag == 'testsuites', root.tag
 for suite in root.findall('testsuite'):
@@ -53,14 +37,7 @@ for suite in root.findall('testsuite'):
                     message += ' [' + element.text + ']'
         print(c.get('classname'), '|', c.get('name'), '|', result, '|', message)
 print('total', root.get('tests'), root.get('failures'), root.get('skipped'))
-)";
-    const fs::path out = directory / "out.txt";
-    const std::string command = "python3 '" + (directory / "read.py").string() + "' '"
-                                + (directory / "cases.xml").string() + "' >'" + out.string() + "' 2>&1";
-    const int raw = std::system(command.c_str());
-    std::string text = (WIFEXITED(raw) && WEXITSTATUS(raw) == 0 ? "" : "python3 failed: ") + readFile(out);
-    fs::remove_all(directory);
-    return text;
+)");
 }
 
 CombinationResult sweepRow(const std::string& name, const std::string& status, int glErrors = 0)

@@ -5,36 +5,20 @@
 
 #include "measure/TraceEvents.h"
 
+#include "support/PythonScript.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Each event as "ph tid name ts dur", in the document's order, after the
 // checks (slices of a track nest exactly: touching is not overlapping);
 // or python's complaint.
 std::string parsedEvents(const std::string& document)
 {
-    const fs::path directory = fs::temp_directory_path() / ("velmora-trace-test-" + std::to_string(getpid()));
-    fs::create_directories(directory);
-    std::ofstream(directory / "trace.json", std::ios::binary) << document;
-    std::ofstream(directory / "read.py") << R"(import json, sys
+    return runPythonScript("velmora-trace-test", "trace.json", document, R"(import json, sys
 doc = json.load(open(sys.argv[1]))
 assert doc['displayTimeUnit'] == 'ms'
 events = doc['traceEvents']
@@ -66,14 +50,7 @@ for e in events:
     if e['ph'] == 'C':
         line.append(','.join('%s=%s' % (k, number(v)) for k, v in sorted(e['args'].items())))
     print(' '.join(line))
-)";
-    const fs::path out = directory / "out.txt";
-    const std::string command = "python3 '" + (directory / "read.py").string() + "' '"
-                                + (directory / "trace.json").string() + "' >'" + out.string() + "' 2>&1";
-    const int raw = std::system(command.c_str());
-    std::string text = (WIFEXITED(raw) && WEXITSTATUS(raw) == 0 ? "" : "python3 failed: ") + readFile(out);
-    fs::remove_all(directory);
-    return text;
+)");
 }
 
 } // namespace
