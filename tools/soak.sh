@@ -20,7 +20,13 @@
 # for every new combination of options, so memory there grows with the
 # states reached.) Each run's actions are written beside its output.
 #
-#   tools/soak.sh [--seconds N | --minutes M] [--seed S] [--tests 1,2,3]
+#   tools/soak.sh [--seconds N | --minutes M] [--rounds R] [--seed S] [--tests 1,2,3]
+#
+# --rounds sets the least number of rounds of the repeated phrase (default
+# 3, the fewest that give a memory figure). ./test.sh runs a short soak
+# with one round: its memory figure is never judged, and the crash, hang
+# and error checks see the phrase played and the way back to the start-up
+# state all the same.
 #
 # Seeded through bash's RANDOM, so the sequence of actions repeats; only how
 # many of them fit in the time depends on the machine. The seed and the
@@ -56,11 +62,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds=60
 seed=$(( $(date +%s) % 32768 ))
 tests="1,2,3"
-usage() { echo "usage: $0 [--seconds N | --minutes M] [--seed S] [--tests 1,2,3]" >&2; exit 2; }
+least_rounds=3
+usage() { echo "usage: $0 [--seconds N | --minutes M] [--rounds R] [--seed S] [--tests 1,2,3]" >&2; exit 2; }
 while [ $# -gt 0 ]; do
     case "$1" in
     --seconds) [ $# -ge 2 ] || usage; seconds="$2"; shift 2 ;;
     --minutes) [ $# -ge 2 ] || usage; seconds=$(( $2 * 60 )); shift 2 ;;
+    --rounds) [ $# -ge 2 ] || usage; least_rounds="$2"; shift 2 ;;
     --seed) [ $# -ge 2 ] || usage; seed="$2"; shift 2 ;;
     --tests) [ $# -ge 2 ] || usage; tests="$2"; shift 2 ;;
     -h|--help) usage ;;
@@ -69,6 +77,7 @@ while [ $# -gt 0 ]; do
 done
 [[ "$seconds" =~ ^[0-9]+$ && "$seconds" -gt 0 ]] || usage
 [[ "$seed" =~ ^[0-9]+$ ]] || usage
+[[ "$least_rounds" =~ ^[0-9]+$ && "$least_rounds" -gt 0 ]] || usage
 [[ "$tests" =~ ^[123](,[123])*$ ]] || usage
 
 binary="${VELMORA_BINARY:-$root/build/src/velmora}"
@@ -82,7 +91,7 @@ for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "soak: $tool is missing" >&2; exit 2; }
 done
 
-repeat="$root/tools/soak.sh --seconds $seconds --seed $seed --tests $tests"
+repeat="$root/tools/soak.sh --seconds $seconds --rounds $least_rounds --seed $seed --tests $tests"
 [ -z "${VELMORA_BINARY:-}" ] || repeat="VELMORA_BINARY=$VELMORA_BINARY $repeat"
 [ -z "${VELMORA_BENCH_BINARY:-}" ] || repeat="VELMORA_BENCH_BINARY=$VELMORA_BENCH_BINARY $repeat"
 echo "soak: seed $seed, $seconds s per scene, tests $tests"
@@ -420,16 +429,16 @@ soak_scene() {
     done
 
     # The rest: one phrase of actions, drawn from the same sequence, played
-    # again and again from the start-up state, at least three times. The
-    # driver has compiled its states after the first round, so the samples
-    # taken at the end of each round (back in the start-up state, in the
-    # 1024x768 window) compare the same history: memory that grows here is
-    # memory a rebuild to the same size did not give back.
+    # again and again from the start-up state, at least three times (or
+    # --rounds). The driver has compiled its states after the first round,
+    # so the samples taken at the end of each round (back in the start-up
+    # state, in the 1024x768 window) compare the same history: memory that
+    # grows here is memory a rebuild to the same size did not give back.
     if [ -z "$reason" ]; then
         steer_to_reference
     fi
     local phrase_seed=$RANDOM rounds=0
-    while [ -z "$reason" ] && { [ $((SECONDS - begin)) -lt "$seconds" ] || [ "$rounds" -lt 3 ]; }; do
+    while [ -z "$reason" ] && { [ $((SECONDS - begin)) -lt "$seconds" ] || [ "$rounds" -lt "$least_rounds" ]; }; do
         echo "$((SECONDS - begin)) s: round $((rounds + 1)) of the repeated phrase" >>"$actions"
         RANDOM=$phrase_seed
         for _ in $(seq "$phrase_length"); do
