@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs all tests, warnings as errors:
-#  1. an AddressSanitizer + UndefinedBehaviorSanitizer build running every
+#  1. an AddressSanitizer + UndefinedBehaviorSanitizer build (clang) running every
 #     test but the end-to-end ones (the GL tests in a freeglut window on an
 #     X display, at the native driver level) and, beside them, the
 #     end-to-end run of the three scenes at the native driver level;
@@ -31,7 +31,10 @@ stage() {
 export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
+# clang: it compiles the tests under the sanitizers in half gcc's time, and
+# the Release and thread builds keep gcc's view of the code.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DVELMORA_SANITIZE=address -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize"
 stage "1. sanitizer build"

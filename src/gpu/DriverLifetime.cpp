@@ -1,6 +1,8 @@
 #include "gpu/DriverLifetime.h"
 
-#if defined(__SANITIZE_ADDRESS__) && defined(__linux__)
+#include "platform/SanitizerBuild.h"
+
+#if defined(VELMORA_ADDRESS_SANITIZER) && defined(__linux__)
 #include <dlfcn.h>
 #include <link.h>
 

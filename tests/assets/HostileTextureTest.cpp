@@ -11,6 +11,7 @@
 #include "assets/AssetFixtures.h"
 #include "MalformedImages.h"
 #include "PngEncoder.h"
+#include "platform/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,8 @@
 #include <iostream>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VELMORA_ADDRESS_SANITIZER) || defined(VELMORA_THREAD_SANITIZER)
 #define VELMORA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELMORA_SANITIZED 1
-#endif
 #endif
 
 using asset_fixtures::TemporaryDirectory;

@@ -2,6 +2,8 @@
 // Runs the real program as a child process, collects its standard output
 // and error, and drives its window with xdotool.
 
+#include "platform/SanitizerBuild.h"
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -116,7 +118,7 @@ bool waitForScreenshot(unsigned long window, const std::string& path,
 // apitrace preloads its wrapper ahead of everything, which an
 // AddressSanitizer program refuses to start with; the traced tests run in
 // the other builds, and the sanitizer run checks memory, not calls.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_ADDRESS_SANITIZER)
 #define VELMORA_SKIP_TRACED_RUN_UNDER_ASAN()                                                                           \
     GTEST_SKIP() << "apitrace cannot load ahead of the AddressSanitizer runtime"
 #else
