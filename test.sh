@@ -11,8 +11,9 @@
 #     and on EGL, which must agree byte for byte;
 #  4. a short soak of tools/soak.sh, 12 seconds and one round of its
 #     repeated phrase per scene (tools/soak.sh alone runs longer ones);
-#  5. the libFuzzer targets of fuzz/, 5 seconds each (tools/fuzz.sh alone:
-#     10 seconds, or as long as asked).
+#  5. the libFuzzer targets of fuzz/ from the sanitizer build, 5 seconds
+#     each (tools/fuzz.sh alone: its own optimised build, 10 seconds each,
+#     or as long as asked).
 # A private Xvfb is started when no X display is reachable. Each stage's
 # time and the total are printed as it ends.
 set -euo pipefail
@@ -32,10 +33,12 @@ export LSAN_OPTIONS="suppressions=$root/tools/sanitizers/lsan.supp:print_suppres
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # clang: it compiles the tests under the sanitizers in half gcc's time, and
-# the Release and thread builds keep gcc's view of the code.
+# the Release and thread builds keep gcc's view of the code. The fuzz
+# targets are built here too, instrumented with the same sanitizers, so
+# the fuzz stage compiles nothing again.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DVELMORA_SANITIZE=address -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+    -DVELMORA_SANITIZE=address -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize"
 stage "1. sanitizer build"
 # The native driver level only; the others run in the Release stage. The
@@ -70,7 +73,7 @@ stage "3. the hosts agree"
 "$root/tools/soak.sh" --seconds 12 --rounds 1
 stage "4. soak"
 
-# libFuzzer targets of every parser of outside text.
-"$root/tools/fuzz.sh" 5
+# libFuzzer targets of every parser of outside text, from the sanitizer build.
+"$root/tools/fuzz.sh" --build "$root/build-sanitize" 5
 stage "5. fuzz"
 echo "test.sh: every stage passed in $SECONDS s" >&2

@@ -7,16 +7,28 @@
 # finding whose first located frame is inside Assimp, or (model_arrays) that
 # Assimp's import alone repeats; and one its input alone does not repeat (a
 # time-out or memory peak of a loaded machine).
-# Usage: tools/fuzz.sh [SECONDS]
+# With --build DIR the targets of an existing build configured with
+# VELMORA_FUZZ=ON are used (./test.sh passes its sanitizer build, which has
+# them); otherwise build-fuzz is configured and built here.
+# Usage: tools/fuzz.sh [--build DIR] [SECONDS]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds="${1:-10}"
 build="$root/build-fuzz"
+configure=1
+if [ "${1:-}" = --build ]; then
+    [ $# -ge 2 ] || { echo "usage: $0 [--build DIR] [SECONDS]" >&2; exit 2; }
+    build="$(cd "$2" && pwd)"
+    configure=0
+    shift 2
+fi
+seconds="${1:-10}"
 targets="command_line model_list shader_text texture_header model_arrays"
 "$root/tools/ensure-packages.sh" build test
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELMORA_FUZZ=ON -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+if [ "$configure" -eq 1 ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DVELMORA_FUZZ=ON -DBUILD_TESTING=OFF -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
+fi
 cmake --build "$build" --target velmora_fuzz_targets
 
 runs="$build/fuzz-runs"
