@@ -1,7 +1,5 @@
 #include "scenes/ModelLoaderTests.h"
 
-#include "assets/ModelImport.h"
-#include "assets/ModelLoaderDescriptor.h"
 #include "gpu/DrawCounters.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "scenes/SceneTexture.h"
@@ -32,7 +30,8 @@ GLenum primitiveMode(std::uint32_t size)
 ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight,
                                    const std::string& texturesDirectory, const std::string& textureFileName,
                                    const std::string& modelsDirectory, const std::string& modelFileName,
-                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample)
+                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample,
+                                   ModelPreload* preload)
     : FrameComposition(host, SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectory, modelFileName, modelLoaderDescriptorFileName, useMultisample)
 {
@@ -42,7 +41,7 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
     lights.setUp(settings);
     programs.create(driverInfo, capabilities);
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
-    loadModels();
+    loadModels(preload);
 
     if (capabilities.environmentTarget) {
         environmentMappingFBO = new RenderToTextureFBO();
@@ -53,16 +52,15 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
     clearSceneFrame(whiteBackground);
 }
 
-void ModelLoaderTests::loadModels()
+void ModelLoaderTests::loadModels(ModelPreload* preload)
 {
-    ::loadModels(modelsDirectory, modelFileName, modelLoaderDescriptorFileName,
-                 [this](const std::string& path) { loadModel(path, model, [] { glFrontFace(GL_CCW); }); });
-    geometry = flattenModelArrays(model);
-    // The draws read the flattened copy only; the per-size arrays have
-    // served the statistics and need not stay in memory twice.
-    ModelArrayMap().swap(model.modelVertices);
-    ModelArrayMap().swap(model.modelNormals);
-    ModelArrayMap().swap(model.modelColors);
+    const ModelFiles files{modelsDirectory, modelFileName, modelLoaderDescriptorFileName};
+    LoadedModels loaded
+        = preload != nullptr && preload->files() == files ? preload->take(std::cout) : loadSceneModels(files, std::cout);
+    for (int i = 0; i < loaded.frontFaceRequests; ++i)
+        glFrontFace(GL_CCW);
+    model = std::move(loaded.model);
+    geometry = std::move(loaded.geometry);
 }
 
 bool ModelLoaderTests::tessellationInUse() const

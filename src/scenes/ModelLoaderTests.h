@@ -9,6 +9,7 @@
 #include "scenes/FrameComposition.h"
 #include "scenes/GeometryCache.h"
 #include "scenes/ModelGeometry.h"
+#include "scenes/ModelPreload.h"
 
 #include <functional>
 #include <string>
@@ -18,7 +19,7 @@ public:
     ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                      const std::string& textureFileName, const std::string& modelsDirectory,
                      const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
-                     bool useMultisample);
+                     bool useMultisample, ModelPreload* preload = nullptr);
     ~ModelLoaderTests() override = default;
 
     void closeFunc() override;
@@ -41,7 +42,9 @@ protected:
     void createOffscreenTargets(int width, int height) override;
 
 private:
-    void loadModels();
+    // From the preload when it was started for the same files (the
+    // program's), otherwise read here.
+    void loadModels(ModelPreload* preload);
     void drawModel(bool environmentPass, bool outlinePass);
     // The models' arrays stay as loaded: a rebuild makes the method's list
     // or buffers anew.

@@ -23,7 +23,8 @@ TestInterface* createSuperQuadricsTests(const SceneArguments& a)
 TestInterface* createModelLoaderTests(const SceneArguments& a)
 {
     return new ModelLoaderTests(*a.host, a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
-                                a.modelsDirectory, a.modelFileName, a.modelLoaderDescriptorFileName, a.useMultisample);
+                                a.modelsDirectory, a.modelFileName, a.modelLoaderDescriptorFileName, a.useMultisample,
+                                a.preloadedModels);
 }
 
 std::vector<SceneKeyRow> superQuadricsKeyRows()

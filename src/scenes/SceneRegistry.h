@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class ModelPreload;
 class SceneHost;
 class TestInterface;
 
@@ -26,6 +27,9 @@ struct SceneArguments {
     std::string modelsDirectory;
     std::string modelFileName;
     std::string modelLoaderDescriptorFileName;
+    // The models' import, already started for these files (the program
+    // starts it before the window); null: the scene imports them itself.
+    ModelPreload* preloadedModels = nullptr;
 };
 
 struct SceneRow {

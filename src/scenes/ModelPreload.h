@@ -1,0 +1,66 @@
+#pragma once
+// The models of the Model Loader Tests scene, read and flattened without
+// OpenGL: where the scene is made, or ahead of it on a thread of their own.
+// The program starts the import first thing, so that it runs while the
+// window, the driver, the programs and the texture start; the scene takes
+// the result where it would have loaded the models itself and prints the
+// loads' lines there, so the output reads the same either way.
+
+#include "assets/ModelArrays.h"
+#include "scenes/ModelGeometry.h"
+
+#include <exception>
+#include <iosfwd>
+#include <sstream>
+#include <string>
+#include <thread>
+
+// Which models a scene loads: the model file, or the files of the model list.
+struct ModelFiles {
+    std::string modelsDirectory;
+    std::string modelFileName;
+    std::string modelLoaderDescriptorFileName;
+
+    bool operator==(const ModelFiles& other) const
+    {
+        return modelsDirectory == other.modelsDirectory && modelFileName == other.modelFileName
+               && modelLoaderDescriptorFileName == other.modelLoaderDescriptorFileName;
+    }
+};
+
+struct LoadedModels {
+    // Totals, box, centre and scale; the per-size arrays have served the
+    // statistics and are let go once flattened into geometry.
+    ModelArrays model;
+    ModelGeometry geometry;
+    // Successful imports with MODEL_IS_BROKEN set: the scene sets its front
+    // faces once for each, as it did after each import.
+    int frontFaceRequests = 0;
+};
+
+// Loads the files as the scene does, writing everything the loads print
+// (Assimp's log, the list's and the loads' own lines) to out.
+LoadedModels loadSceneModels(const ModelFiles& files, std::ostream& out);
+
+class ModelPreload {
+public:
+    // Starts loadSceneModels on a thread of its own, its lines kept.
+    explicit ModelPreload(ModelFiles files);
+    // Waits for the loads when nobody took them (a program that exits first).
+    ~ModelPreload();
+    ModelPreload(const ModelPreload&) = delete;
+    ModelPreload& operator=(const ModelPreload&) = delete;
+
+    const ModelFiles& files() const { return loadedFiles; }
+
+    // Waits for the loads, writes their lines to out and hands over the
+    // models; a failure the loads threw is thrown here. Once only.
+    LoadedModels take(std::ostream& out);
+
+private:
+    ModelFiles loadedFiles;
+    std::ostringstream output;
+    LoadedModels loaded;
+    std::exception_ptr failure;
+    std::thread worker;
+};
