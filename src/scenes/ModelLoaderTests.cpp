@@ -31,7 +31,7 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
                                    const std::string& texturesDirectory, const std::string& textureFileName,
                                    const std::string& modelsDirectory, const std::string& modelFileName,
                                    const std::string& modelLoaderDescriptorFileName, bool useMultisample,
-                                   ModelPreload* preload)
+                                   ModelPreload* preload, bool programsOnFirstUse)
     : FrameComposition(host, SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectory, modelFileName, modelLoaderDescriptorFileName, useMultisample)
 {
@@ -39,7 +39,7 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, 0.015f);
     lights.setUp(settings);
-    programs.create(driverInfo, capabilities);
+    programs.create(driverInfo, capabilities, programsOnFirstUse, settings.currentGeometryShader);
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
     loadModels(preload);
 

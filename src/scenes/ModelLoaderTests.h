@@ -19,7 +19,7 @@ public:
     ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                      const std::string& textureFileName, const std::string& modelsDirectory,
                      const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
-                     bool useMultisample, ModelPreload* preload = nullptr);
+                     bool useMultisample, ModelPreload* preload = nullptr, bool programsOnFirstUse = false);
     ~ModelLoaderTests() override = default;
 
     void closeFunc() override;

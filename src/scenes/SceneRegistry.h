@@ -30,6 +30,9 @@ struct SceneArguments {
     // The models' import, already started for these files (the program
     // starts it before the window); null: the scene imports them itself.
     ModelPreload* preloadedModels = nullptr;
+    // The large scenes build each lighting program when a draw first asks
+    // for it rather than all at start (LightingProgramSet::create).
+    bool programsOnFirstUse = false;
 };
 
 struct SceneRow {

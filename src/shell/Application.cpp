@@ -111,6 +111,8 @@ int runVelmora(int argc, char* argv[])
     arguments.modelFileName = options.modelFileName;
     arguments.modelLoaderDescriptorFileName = options.modelLoaderDescriptorFileName;
     arguments.preloadedModels = preloadedModels ? &*preloadedModels : nullptr;
+    // Only the program the first frame draws with is built before it.
+    arguments.programsOnFirstUse = true;
     currentScene = testFactory(options.currentTest, arguments);
 
     glutKeyboardFunc(keyboardForwarder);
