@@ -55,8 +55,11 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
 void ModelLoaderTests::loadModels(ModelPreload* preload)
 {
     const ModelFiles files{modelsDirectory, modelFileName, modelLoaderDescriptorFileName};
-    LoadedModels loaded
-        = preload != nullptr && preload->files() == files ? preload->take(std::cout) : loadSceneModels(files, std::cout);
+    const bool preloaded = preload != nullptr && preload->files() == files;
+    // A preload of other files imports no more once this import starts.
+    if (preload != nullptr && !preloaded)
+        preload->finish();
+    LoadedModels loaded = preloaded ? preload->take(std::cout) : loadSceneModels(files, std::cout);
     for (int i = 0; i < loaded.frontFaceRequests; ++i)
         glFrontFace(GL_CCW);
     model = std::move(loaded.model);

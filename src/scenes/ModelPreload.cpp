@@ -36,14 +36,18 @@ ModelPreload::ModelPreload(ModelFiles files)
 
 ModelPreload::~ModelPreload()
 {
+    finish();
+}
+
+void ModelPreload::finish()
+{
     if (worker.joinable())
         worker.join();
 }
 
 LoadedModels ModelPreload::take(std::ostream& out)
 {
-    if (worker.joinable())
-        worker.join();
+    finish();
     out << output.str() << std::flush;
     output.str("");
     if (failure)

@@ -4,7 +4,9 @@
 // The program starts the import first thing, so that it runs while the
 // window, the driver, the programs and the texture start; the scene takes
 // the result where it would have loaded the models itself and prints the
-// loads' lines there, so the output reads the same either way.
+// loads' lines there, so the output reads the same either way. Assimp logs
+// through one logger per process: no other import may run while a preload
+// does, or the two would swap their log lines.
 
 #include "assets/ModelArrays.h"
 #include "scenes/ModelGeometry.h"
@@ -56,6 +58,8 @@ public:
     // Waits for the loads, writes their lines to out and hands over the
     // models; a failure the loads threw is thrown here. Once only.
     LoadedModels take(std::ostream& out);
+    // Waits for the loads and drops them: before an import of other files.
+    void finish();
 
 private:
     ModelFiles loadedFiles;
