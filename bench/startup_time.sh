@@ -10,10 +10,14 @@
 # Assimp alone importing the same model (build/bench/assimp_import_baseline,
 # whole process, start to exit). With --vs, another build of velmora runs
 # the three tests in the same rounds, for a before-and-after comparison on
-# the same load. Prints every start, then a Markdown table: median, minimum
-# and maximum per program, the dragon against Assimp alone, and with --vs
-# the median of the paired ratios (this build over the other, same round)
-# with their minimum and maximum.
+# the same load. Each start gives its wall time and its processor time (all
+# its threads, user and system, read from /proc when the line comes): on a
+# machine whose cores other work keeps busy, the wall time follows the
+# share the scheduler grants, the processor time far less. Prints every
+# start, then a Markdown table: median, minimum and maximum of both per
+# program, the dragon against Assimp alone, and with --vs the medians of the
+# paired ratios (this build over the other, same round) with their minimum
+# and maximum.
 #
 #   bench/startup_time.sh RUNS [velmora options...]
 #
@@ -38,28 +42,34 @@ baseline="$root/build/bench/assimp_import_baseline"
 model="Models/dragon.ply"
 cd "$root/build/run" || exit 1
 
-# Runs inside the display. Milliseconds from the start of a command to the
-# first frame-rate line on its standard output ("none" when it ended or hung
-# without one). The line is read from a pipe as it comes, the program is
-# stopped at once, and nothing polls beside it.
+# Runs inside the display. "WALL CPU": milliseconds from the start of a
+# command to the first frame-rate line on its standard output, and the
+# processor time the program had used by then ("none none" when it ended
+# or hung for 60 s without one). The line is read from a pipe as it comes,
+# the program is stopped at once, and nothing polls beside it.
 measure_functions='
 first_frame_ms() {
-    local pidfile start end
+    local pidfile start found
     pidfile="$(mktemp)"
     start=$EPOCHREALTIME
-    end="$({ timeout 60 "$@" 2>/dev/null & echo $! >"$pidfile"; wait; } |
-        { grep -m 1 -q "^Current framerate" && echo "$EPOCHREALTIME"; kill "$(cat "$pidfile")" 2>/dev/null; cat >/dev/null; })"
+    found="$({ timeout 60 "$@" 2>/dev/null & echo $! >"$pidfile"; wait; } |
+        { if grep -m 1 -q "^Current framerate"; then
+              limit="$(cat "$pidfile")"
+              echo "$EPOCHREALTIME $(cut -d")" -f2- "/proc/$(pgrep -P "$limit")/stat" | cut -d" " -f13,14)"
+              kill "$limit" 2>/dev/null
+          fi
+          cat >/dev/null; })"
     rm -f "$pidfile"
-    if [ -z "$end" ]; then echo none; return; fi
-    awk -v s="$start" -v e="$end" "BEGIN {printf \"%.0f\", (e - s) * 1000}"
+    if [ -z "$found" ]; then echo none none; return; fi
+    read -r end user system <<<"$found"
+    awk -v s="$start" -v e="$end" -v t="$(( user + system ))" -v hz="$(getconf CLK_TCK)" \
+        "BEGIN {printf \"%.0f %.0f\", (e - s) * 1000, t * 1000 / hz}"
 }
-# Milliseconds of a whole process, start to exit ("none" when it failed).
+# The same of a whole process, start to exit ("none none" when it failed).
 whole_ms() {
-    local start end
-    start=$EPOCHREALTIME
-    "$@" >/dev/null 2>&1 || { echo none; return; }
-    end=$EPOCHREALTIME
-    awk -v s="$start" -v e="$end" "BEGIN {printf \"%.0f\", (e - s) * 1000}"
+    local timing
+    timing="$( { TIMEFORMAT="%3R %3U %3S"; time "$@" >/dev/null 2>&1; } 2>&1)" || { echo none none; return; }
+    awk -v t="$timing" "BEGIN {split(t, v, \" \"); printf \"%.0f %.0f\", v[1] * 1000, (v[2] + v[3]) * 1000}"
 }
 '
 
@@ -67,9 +77,9 @@ if [ $# -gt 0 ]; then
     # One configuration, as the script always measured it.
     times=()
     for run in $(seq "$runs"); do
-        milliseconds="$("$root/tools/with-display.sh" bash -c "$measure_functions"'
+        read -r milliseconds cpu <<<"$("$root/tools/with-display.sh" bash -c "$measure_functions"'
             first_frame_ms "$@"' "$velmora" "$velmora" "$@" 2>/dev/null)"
-        echo "run $run: ${milliseconds} ms"
+        echo "run $run: ${milliseconds} ms (processor ${cpu} ms)"
         times+=("$milliseconds")
     done
     printf '%s\n' "${times[@]}" | grep -v none | sort -g |
@@ -96,11 +106,10 @@ echo "$runs rounds of ${count} starts, the order rotating; velmora: $velmora${ot
     for round in $(seq "$runs"); do
         for step in $(seq 0 $((count - 1))); do
             i=$(( (step + round - 1) % count ))
-            ms="$(eval "${@:$((i + 1)):1}")"
-            echo "$round $i $ms"
+            echo "$round $i $(eval "${@:$((i + 1)):1}")"
         done
     done' bash "$runs" "$count" "${commands[@]}" 2>/dev/null | tee "$results" |
-    while read -r round i ms; do echo "round $round: ${labels[$i]}: $ms ms"; done
+    while read -r round i ms cpu; do echo "round $round: ${labels[$i]}: $ms ms (processor $cpu ms)"; done
 
 # Median, minimum and maximum of the numbers on standard input.
 spread() {
@@ -108,27 +117,33 @@ spread() {
         END {if (!NR) {print "none none none"; exit}
              m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; print m, v[1], v[NR]}'
 }
-column() { awk -v i="$1" '$2 == i {print $3}' "$results" | spread; }
-# Per round, entry a over entry b.
+# Field 3 is the wall time, 4 the processor time.
+column() { awk -v i="$1" -v f="$2" '$2 == i {print $f}' "$results" | spread; }
+# Per round, entry a over entry b, of field f.
 ratios() {
-    awk -v a="$1" -v b="$2" '$2 == a {x[$1] = $3} $2 == b {y[$1] = $3}
+    awk -v a="$1" -v b="$2" -v f="$3" '$2 == a {x[$1] = $f} $2 == b {y[$1] = $f}
         END {for (r in x) if (x[r] != "none" && y[r] != "none" && y[r] > 0) printf "%.4f\n", x[r] / y[r]}' "$results" |
         spread
 }
 
 echo
-echo "| program | start to first frame-rate line (Assimp alone: start to exit), median ms | min | max |"
-echo "|---|---|---|---|"
+echo "Start to the first frame-rate line (Assimp alone: start to exit), $runs starts each:"
+echo
+echo "| program | wall median ms | min | max | processor median ms | min | max |"
+echo "|---|---|---|---|---|---|---|"
 for i in $(seq 0 $((count - 1))); do
-    read -r m lo hi <<<"$(column "$i")"
-    echo "| ${labels[$i]} | $m | $lo | $hi |"
+    read -r m lo hi <<<"$(column "$i" 3)"
+    read -r cm clo chi <<<"$(column "$i" 4)"
+    echo "| ${labels[$i]} | $m | $lo | $hi | $cm | $clo | $chi |"
 done
 echo
-read -r m lo hi <<<"$(ratios 2 3)"
-echo "velmora -test 3 over Assimp alone, paired by round: median $m (min $lo, max $hi)"
+read -r m lo hi <<<"$(ratios 2 3 3)"
+read -r cm clo chi <<<"$(ratios 2 3 4)"
+echo "velmora -test 3 over Assimp alone, paired by round: wall $m ($lo to $hi), processor $cm ($clo to $chi)"
 if [ -n "$other" ]; then
     for t in 0 1 2; do
-        read -r m lo hi <<<"$(ratios "$t" $((t + 4)))"
-        echo "velmora -test $((t + 1)) over the other build, paired by round: median $m (min $lo, max $hi)"
+        read -r m lo hi <<<"$(ratios "$t" $((t + 4)) 3)"
+        read -r cm clo chi <<<"$(ratios "$t" $((t + 4)) 4)"
+        echo "velmora -test $((t + 1)) over the other build, paired by round: wall $m ($lo to $hi), processor $cm ($clo to $chi)"
     done
 fi
