@@ -6,7 +6,7 @@
 #
 # RUNS rounds (default 10), all on one display (a private Xvfb when there is
 # none), each round starting in turn, in an order that rotates from round to
-# round: velmora -test 1, -test 2 and -test 3 (the default dragon), and
+# round: velmora -test 1, -test 2 and with no options (test 3, the dragon), and
 # Assimp alone importing the same model (build/bench/assimp_import_baseline,
 # whole process, start to exit). With --vs, another build of velmora runs
 # the three tests in the same rounds, for a before-and-after comparison on
@@ -88,12 +88,12 @@ if [ $# -gt 0 ]; then
 fi
 
 # The entries of a round: a label and how it is timed.
-labels=("velmora -test 1" "velmora -test 2" "velmora -test 3" "assimp_import_baseline")
-commands=("first_frame_ms $velmora -test 1" "first_frame_ms $velmora -test 2" "first_frame_ms $velmora -test 3"
+labels=("velmora -test 1" "velmora -test 2" "velmora (test 3)" "assimp_import_baseline")
+commands=("first_frame_ms $velmora -test 1" "first_frame_ms $velmora -test 2" "first_frame_ms $velmora"
     "whole_ms $baseline $model")
 if [ -n "$other" ]; then
-    labels+=("other -test 1" "other -test 2" "other -test 3")
-    commands+=("first_frame_ms $other -test 1" "first_frame_ms $other -test 2" "first_frame_ms $other -test 3")
+    labels+=("other -test 1" "other -test 2" "other (test 3)")
+    commands+=("first_frame_ms $other -test 1" "first_frame_ms $other -test 2" "first_frame_ms $other")
 fi
 count=${#labels[@]}
 
@@ -139,11 +139,11 @@ done
 echo
 read -r m lo hi <<<"$(ratios 2 3 3)"
 read -r cm clo chi <<<"$(ratios 2 3 4)"
-echo "velmora -test 3 over Assimp alone, paired by round: wall $m ($lo to $hi), processor $cm ($clo to $chi)"
+echo "velmora (test 3) over Assimp alone, paired by round: wall $m ($lo to $hi), processor $cm ($clo to $chi)"
 if [ -n "$other" ]; then
     for t in 0 1 2; do
         read -r m lo hi <<<"$(ratios "$t" $((t + 4)) 3)"
         read -r cm clo chi <<<"$(ratios "$t" $((t + 4)) 4)"
-        echo "velmora -test $((t + 1)) over the other build, paired by round: wall $m ($lo to $hi), processor $cm ($clo to $chi)"
+        echo "${labels[$t]} over the other build, paired by round: wall $m ($lo to $hi), processor $cm ($clo to $chi)"
     done
 fi
