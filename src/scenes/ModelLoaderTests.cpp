@@ -5,6 +5,7 @@
 #include "scenes/SceneTexture.h"
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -55,15 +56,58 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
 void ModelLoaderTests::loadModels(ModelPreload* preload)
 {
     const ModelFiles files{modelsDirectory, modelFileName, modelLoaderDescriptorFileName};
-    const bool preloaded = preload != nullptr && preload->files() == files;
+    if (preload != nullptr && preload->files() == files) {
+        if (preload->finished()) {
+            useModels(preload->take(std::cout));
+        } else {
+            pendingModels = preload;
+            heldOutput.emplace();
+        }
+        return;
+    }
     // A preload of other files imports no more once this import starts.
-    if (preload != nullptr && !preloaded)
+    if (preload != nullptr)
         preload->finish();
-    LoadedModels loaded = preloaded ? preload->take(std::cout) : loadSceneModels(files, std::cout);
+    useModels(loadSceneModels(files, std::cout));
+}
+
+std::optional<LoadedModels> ModelLoaderTests::printPendingModels()
+{
+    if (pendingModels == nullptr)
+        return std::nullopt;
+    ModelPreload* preload = std::exchange(pendingModels, nullptr);
+    const std::string held = heldOutput->str();
+    heldOutput.reset();
+    LoadedModels loaded = preload->take(std::cout);
+    std::cout << held << std::flush;
+    return loaded;
+}
+
+void ModelLoaderTests::takePendingModels()
+{
+    if (std::optional<LoadedModels> loaded = printPendingModels())
+        useModels(std::move(*loaded));
+}
+
+void ModelLoaderTests::useModels(LoadedModels loaded)
+{
     for (int i = 0; i < loaded.frontFaceRequests; ++i)
         glFrontFace(GL_CCW);
     model = std::move(loaded.model);
     geometry = std::move(loaded.geometry);
+}
+
+ModelLoaderTests::~ModelLoaderTests()
+{
+    // A scene closed before its first frame still prints the models' lines
+    // and what it held.
+    printPendingModels();
+}
+
+void ModelLoaderTests::renderScene()
+{
+    takePendingModels();
+    FrameComposition::renderScene();
 }
 
 bool ModelLoaderTests::tessellationInUse() const
@@ -269,6 +313,7 @@ DrawLoop ModelLoaderTests::drawLoop(ListPass pass)
 
 void ModelLoaderTests::closeFunc()
 {
+    takePendingModels();
     programs.release();
     if (environmentMappingFBO != nullptr) {
         deleteFrameBufferObject(*environmentMappingFBO);

@@ -22,25 +22,36 @@ LoadedModels loadSceneModels(const ModelFiles& files, std::ostream& out)
     return loaded;
 }
 
-ModelPreload::ModelPreload(ModelFiles files)
+ModelPreload::ModelPreload(ModelFiles files, bool started)
     : loadedFiles(std::move(files))
 {
+    if (started)
+        start();
+}
+
+void ModelPreload::start()
+{
+    if (worker.joinable() || done)
+        return;
     worker = std::thread([this] {
         try {
             loaded = loadSceneModels(loadedFiles, output);
         } catch (...) {
             failure = std::current_exception();
         }
+        done = true;
     });
 }
 
 ModelPreload::~ModelPreload()
 {
-    finish();
+    if (worker.joinable())
+        worker.join();
 }
 
 void ModelPreload::finish()
 {
+    start();
     if (worker.joinable())
         worker.join();
 }

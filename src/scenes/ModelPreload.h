@@ -11,6 +11,7 @@
 #include "assets/ModelArrays.h"
 #include "scenes/ModelGeometry.h"
 
+#include <atomic>
 #include <exception>
 #include <iosfwd>
 #include <sstream>
@@ -46,8 +47,10 @@ LoadedModels loadSceneModels(const ModelFiles& files, std::ostream& out);
 
 class ModelPreload {
 public:
-    // Starts loadSceneModels on a thread of its own, its lines kept.
-    explicit ModelPreload(ModelFiles files);
+    // Starts loadSceneModels on a thread of its own, its lines kept; with
+    // started false, not before start() or take() (a test's preload that
+    // is still importing when the scene is made, for certain).
+    explicit ModelPreload(ModelFiles files, bool started = true);
     // Waits for the loads when nobody took them (a program that exits first).
     ~ModelPreload();
     ModelPreload(const ModelPreload&) = delete;
@@ -58,13 +61,18 @@ public:
     // Waits for the loads, writes their lines to out and hands over the
     // models; a failure the loads threw is thrown here. Once only.
     LoadedModels take(std::ostream& out);
-    // Waits for the loads and drops them: before an import of other files.
+    void start();
+    // Waits for the loads (starting them first if need be): before an
+    // import of other files, which must not run beside them.
     void finish();
+    // Whether the loads are done (take would not wait).
+    bool finished() const { return done.load(); }
 
 private:
     ModelFiles loadedFiles;
     std::ostringstream output;
     LoadedModels loaded;
     std::exception_ptr failure;
+    std::atomic<bool> done{false};
     std::thread worker;
 };
