@@ -346,27 +346,52 @@ std::vector<std::string> shaderErrorHeaders(const std::string& output)
 } // namespace
 
 // The program imports its models on a thread of its own before the window
-// exists; the scene takes them where it would have imported them. It must
-// print the same lines there and draw the same models, and a preload made
-// for other files must not stand in for the scene's own.
+// exists. The scene takes them where it would have imported them, or, when
+// the import is still running, at its first frame, holding what it prints
+// meanwhile (the first resize's lines). Either way it must print the same
+// lines in the same order and draw the same models, and a preload made for
+// other files must not stand in for the scene's own.
 TEST_F(ModelLoaderScene, ModelsImportedAheadPrintAndDrawAsThoseImportedInPlace)
 {
-    const std::string inPlace = makeScene(colouredFirst);
+    // What the scene prints from its construction to its first frame.
+    const auto firstFrame = [this](Image& image) {
+        testing::internal::CaptureStdout();
+        image = frame();
+        return testing::internal::GetCapturedStdout();
+    };
+    const auto sceneAndFirstFrame = [&](Image& image) {
+        const std::string built = makeScene(colouredFirst);
+        return built + firstFrame(image);
+    };
+    Image inPlaceFrame;
+    const std::string inPlace = sceneAndFirstFrame(inPlaceFrame);
     ASSERT_NE(std::string::npos, inPlace.find("initialized ok")) << inPlace;
-    const Image inPlaceFrame = frame();
     closeScene();
 
-    ModelPreload ahead(filesOf(colouredFirst));
-    preload = &ahead;
-    EXPECT_EQ(inPlace, makeScene(colouredFirst));
-    expectLayout(frame(), "models imported ahead");
+    ModelPreload done(filesOf(colouredFirst));
+    done.finish();
+    preload = &done;
+    Image image;
+    EXPECT_EQ(inPlace, sceneAndFirstFrame(image));
+    expectLayout(image, "models imported before the scene");
+    closeScene();
+
+    // Still importing when the scene is made: nothing after the texture's
+    // line comes out before the first frame.
+    ModelPreload running(filesOf(colouredFirst), false);
+    preload = &running;
+    const std::string beforeFirstFrame = makeScene(colouredFirst);
+    running.start();
+    EXPECT_EQ(inPlace.substr(0, inPlace.find("Now loading file: ")), beforeFirstFrame);
+    EXPECT_EQ(inPlace, beforeFirstFrame + firstFrame(image));
+    expectLayout(image, "models still importing when the scene was made");
     closeScene();
 
     // The preload of the triangle alone; the scene lists all three models.
     ModelPreload other(filesOf("", "triangle.obj"));
     preload = &other;
-    EXPECT_EQ(inPlace, makeScene(colouredFirst));
-    EXPECT_EQ(0, maxDifference(inPlaceFrame, frame()));
+    EXPECT_EQ(inPlace, sceneAndFirstFrame(image));
+    EXPECT_EQ(0, maxDifference(inPlaceFrame, image));
 }
 
 // The program builds at start only the lighting program its first frame
