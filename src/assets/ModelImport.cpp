@@ -99,6 +99,15 @@ float* append(float* to, const aiColor4D& c)
     return to + 4;
 }
 
+// Assimp's log lines into a stream, as its own standard-output stream writes
+// them (the text, then a flush), so a kept log reads as it would have printed.
+void writeLogMessage(const char* message, char* stream)
+{
+    std::ostream& out = *reinterpret_cast<std::ostream*>(stream);
+    out << message;
+    out.flush();
+}
+
 } // namespace
 
 std::string modelLogPath(const std::string& modelPath)
@@ -106,23 +115,26 @@ std::string modelLogPath(const std::string& modelPath)
     return modelPath + "_log.txt";
 }
 
-bool loadModel(const std::string& path, ModelArrays& model, const std::function<void()>& frontFacesHook)
+bool loadModel(const std::string& path, ModelArrays& model, const std::function<void()>& frontFacesHook,
+               std::ostream& out)
 {
-    aiLogStream toStandardOutput = aiGetPredefinedLogStream(aiDefaultLogStream_STDOUT, nullptr);
-    aiAttachLogStream(&toStandardOutput);
+    aiLogStream toOutput;
+    toOutput.callback = writeLogMessage;
+    toOutput.user = reinterpret_cast<char*>(&out);
+    aiAttachLogStream(&toOutput);
     const std::string logPath = modelLogPath(path);
     aiLogStream toLogFile = aiGetPredefinedLogStream(aiDefaultLogStream_FILE, logPath.c_str());
     aiAttachLogStream(&toLogFile);
 
     const aiScene* scene = importModel(path, model);
     if (scene != nullptr) {
-        std::cout << "\nloadModel('" << path << "') initialized ok.\n" << std::endl;
+        out << "\nloadModel('" << path << "') initialized ok.\n" << std::endl;
         if (std::getenv("MODEL_IS_BROKEN") != nullptr && frontFacesHook)
             frontFacesHook();
         collectModelArrays(scene, scene->mRootNode, model);
-        printModelStatistics(model);
+        printModelStatistics(model, out);
     } else {
-        std::cout << "Error occurred with loadModel().\nNow aborting loading model '" << path << "'." << std::endl;
+        out << "Error occurred with loadModel().\nNow aborting loading model '" << path << "'." << std::endl;
     }
 
     aiReleaseImport(scene);
@@ -213,7 +225,7 @@ void collectModelArrays(const aiScene* scene, const aiNode* node, ModelArrays& m
     }
 }
 
-void printModelStatistics(const ModelArrays& model)
+void printModelStatistics(const ModelArrays& model, std::ostream& out)
 {
-    std::cout << modelStatisticsText(model) << std::flush;
+    out << modelStatisticsText(model) << std::flush;
 }

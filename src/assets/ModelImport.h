@@ -7,6 +7,7 @@
 #include "assets/ModelArrays.h"
 
 #include <functional>
+#include <iostream>
 #include <string>
 
 struct aiNode;
@@ -22,12 +23,14 @@ constexpr unsigned int modelImportFlags = 0x220CC2;
 std::string modelLogPath(const std::string& modelPath);
 
 // Loads one model (directory prefix included in path) into model, with
-// Assimp's log on standard output and in modelLogPath(path). On failure the
-// arrays, totals, box, centre and scale are untouched. frontFacesHook runs
-// after a successful import when MODEL_IS_BROKEN exists (with any value, even
-// empty): the scene passes glFrontFace(GL_CCW) there, so this folder needs no
-// OpenGL. Returns whether the import succeeded.
-bool loadModel(const std::string& path, ModelArrays& model, const std::function<void()>& frontFacesHook = {});
+// Assimp's log and the load's own lines on out (standard output unless a
+// caller keeps them for later) and the log in modelLogPath(path). On failure
+// the arrays, totals, box, centre and scale are untouched. frontFacesHook
+// runs after a successful import when MODEL_IS_BROKEN exists (with any value,
+// even empty): the scene passes glFrontFace(GL_CCW) there, so this folder
+// needs no OpenGL. Returns whether the import succeeded.
+bool loadModel(const std::string& path, ModelArrays& model, const std::function<void()>& frontFacesHook = {},
+               std::ostream& out = std::cout);
 
 // Imports the file and, on success, stores its box and the centre and scale
 // of that box combined with the previous one. The caller releases the scene
@@ -42,5 +45,5 @@ BoundingBox sceneBoundingBox(const aiScene* scene);
 // depth-first, once per reference; positions stay untransformed.
 void collectModelArrays(const aiScene* scene, const aiNode* node, ModelArrays& model);
 
-// Prints modelStatisticsText(model).
-void printModelStatistics(const ModelArrays& model);
+// Writes modelStatisticsText(model) to out.
+void printModelStatistics(const ModelArrays& model, std::ostream& out = std::cout);

@@ -27,16 +27,17 @@ std::vector<std::string> readModelLoaderDescriptorLines(std::istream& in, const 
     return paths;
 }
 
-bool openModelLoaderDescriptor(const std::istream& stream, const std::string& path)
+bool openModelLoaderDescriptor(const std::istream& stream, const std::string& path, std::ostream& out)
 {
     if (stream.fail() || stream.bad()) {
-        std::cout << "Could not open file:\n" << path << std::endl;
+        out << "Could not open file:\n" << path << std::endl;
         return false;
     }
     return true;
 }
 
-std::vector<std::string> readModelLoaderDescriptor(const std::string& path, const std::string& modelsDirectory)
+std::vector<std::string> readModelLoaderDescriptor(const std::string& path, const std::string& modelsDirectory,
+                                                   std::ostream& out)
 {
     // A directory opens as a stream on some systems and then reads nothing;
     // it is no more a model list than a missing file.
@@ -46,22 +47,22 @@ std::vector<std::string> readModelLoaderDescriptor(const std::string& path, cons
         file.open(path);
     else
         file.setstate(std::ios::failbit);
-    if (!openModelLoaderDescriptor(file, path))
+    if (!openModelLoaderDescriptor(file, path, out))
         return {};
     return readModelLoaderDescriptorLines(file, modelsDirectory);
 }
 
 void loadModels(const std::string& modelsDirectory, const std::string& modelFileName,
                 const std::string& modelLoaderDescriptorFileName,
-                const std::function<void(const std::string&)>& loadModel)
+                const std::function<void(const std::string&)>& loadModel, std::ostream& out)
 {
     if (modelLoaderDescriptorFileName.empty()) {
         loadModel(modelsDirectory + modelFileName);
         return;
     }
     for (const std::string& path :
-         readModelLoaderDescriptor(modelsDirectory + modelLoaderDescriptorFileName, modelsDirectory)) {
-        std::cout << "Now loading file: " << path << "\n" << std::endl;
+         readModelLoaderDescriptor(modelsDirectory + modelLoaderDescriptorFileName, modelsDirectory, out)) {
+        out << "Now loading file: " << path << "\n" << std::endl;
         loadModel(path);
     }
 }

@@ -24,6 +24,11 @@ bool takeOutOfMemoryError()
     return outOfMemory;
 }
 
+void keepPendingGLErrors()
+{
+    takeOutOfMemoryError();
+}
+
 GLenum takeFrameGLError()
 {
     const GLenum kept = keptError;

@@ -14,6 +14,10 @@ void keepFirstGLError(GLenum error);
 // them was GL_OUT_OF_MEMORY.
 bool takeOutOfMemoryError();
 
+// Clears every pending flag, keeping the first: before a step in the middle
+// of a frame that reads the flags for itself (a program built on first use).
+void keepPendingGLErrors();
+
 // The error to report at the end of a frame or resize: the kept one (which
 // is then forgotten), else glGetError.
 GLenum takeFrameGLError();

@@ -62,6 +62,13 @@ void configureHeapForSteadyFrames()
 #endif
 }
 
+void shareOneHeapAcrossThreads()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void releaseFreedHeapMemory()
 {
 #if defined(__GLIBC__)

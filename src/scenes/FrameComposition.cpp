@@ -124,7 +124,11 @@ void FrameComposition::changeSize(int width, int height)
 
     createOffscreenTargets(width, height);
 
-    if (capabilities.accumulation) {
+    // Only motion blur reads the accumulation buffer, and switching it on
+    // loads the buffer afresh (resetMotionBlur); while it is off, filling the
+    // buffer at each resize is work no frame reads (tens of milliseconds of
+    // the first frame's wait on a software driver).
+    if (capabilities.accumulation && useMotionBlurForScene) {
         const GLfloat b = backgroundLevel(whiteBackground);
         glClearAccum(b, b, b, 1.0f);
         glClear(GL_ACCUM_BUFFER_BIT);

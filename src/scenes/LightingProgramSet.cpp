@@ -5,16 +5,51 @@
 #include "shaders/OpenGLShaderSurfaceLightingLODModels.h"
 #include "shaders/OpenGLShaderSurfaceLightingModels.h"
 
-void LightingProgramSet::create(OpenGLDriverInfo* driverInfo, const SceneCapabilities& capabilities)
+namespace {
+
+template <class Program> Program* buildProgram(OpenGLDriverInfo* driverInfo, const SceneCapabilities& capabilities,
+                                               int mode)
 {
+    return new Program(driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+}
+
+} // namespace
+
+void LightingProgramSet::create(OpenGLDriverInfo* info, const SceneCapabilities& sceneCapabilities, bool onFirstUse,
+                                int firstMode)
+{
+    driverInfo = info;
+    capabilities = sceneCapabilities;
+    if (onFirstUse) {
+        lighting[firstMode]
+            = buildProgram<Velmora::OpenGLShaderSurfaceLightingModels>(driverInfo, capabilities, firstMode);
+        return;
+    }
     for (int mode = NO_USE; mode <= CREATE_NORMAL_GEOMETRY; ++mode)
-        lighting[mode] = new Velmora::OpenGLShaderSurfaceLightingModels(
-            driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+        lighting[mode] = buildProgram<Velmora::OpenGLShaderSurfaceLightingModels>(driverInfo, capabilities, mode);
     if (!capabilities.tessellation)
         return;
     for (int mode = NO_USE; mode <= CREATE_NORMAL_GEOMETRY; ++mode)
-        lod[mode] = new Velmora::OpenGLShaderSurfaceLightingLODModels(
-            driverInfo, capabilities.geometryShaders && mode != NO_USE, mode == CREATE_NORMAL_GEOMETRY);
+        lod[mode] = buildProgram<Velmora::OpenGLShaderSurfaceLightingLODModels>(driverInfo, capabilities, mode);
+}
+
+Velmora::OpenGLShaderSurfaceLightingModels& LightingProgramSet::lightingProgram(int mode)
+{
+    if (lighting[mode] == nullptr) {
+        // The build reads the error flags for itself; the frame's stay.
+        keepPendingGLErrors();
+        lighting[mode] = buildProgram<Velmora::OpenGLShaderSurfaceLightingModels>(driverInfo, capabilities, mode);
+    }
+    return *lighting[mode];
+}
+
+Velmora::OpenGLShaderSurfaceLightingLODModels& LightingProgramSet::lodProgram(int mode)
+{
+    if (lod[mode] == nullptr) {
+        keepPendingGLErrors();
+        lod[mode] = buildProgram<Velmora::OpenGLShaderSurfaceLightingLODModels>(driverInfo, capabilities, mode);
+    }
+    return *lod[mode];
 }
 
 void LightingProgramSet::release()
@@ -35,7 +70,7 @@ void LightingProgramSet::bindLighting(int mode, const SurfaceLightingUniforms& v
         glUseProgram(0);
         countStateChange();
     }
-    keepFirstGLError(lighting[mode]->updateUniforms(values));
+    keepFirstGLError(lightingProgram(mode).updateUniforms(values));
 }
 
 void LightingProgramSet::bindLOD(int mode, const TessellationUniforms& tessellation,
@@ -45,20 +80,23 @@ void LightingProgramSet::bindLOD(int mode, const TessellationUniforms& tessellat
         glUseProgram(0);
         countStateChange();
     }
-    keepFirstGLError(lod[mode]->updateUniforms(tessellation, values));
+    keepFirstGLError(lodProgram(mode).updateUniforms(tessellation, values));
 }
 
 void LightingProgramSet::switchToLighting(int mode)
 {
+    // Built before the switch: a list being recorded keeps the switch only.
+    const GLuint program = lightingProgram(mode).getProgramObject();
     glUseProgram(0);
-    glUseProgram(lighting[mode]->getProgramObject());
+    glUseProgram(program);
     countStateChanges(2);
 }
 
 void LightingProgramSet::switchToLOD(int mode)
 {
+    const GLuint program = lodProgram(mode).getProgramObject();
     glUseProgram(0);
-    glUseProgram(lod[mode]->getProgramObject());
+    glUseProgram(program);
     countStateChanges(2);
 }
 

@@ -2,7 +2,10 @@
 // The surface lighting programs of a large scene: one per geometry-shader
 // mode (none, pass-through, normal geometry), and as many level-of-detail
 // programs where the driver tessellates. The scene holds one set and picks
-// the program of its current mode for each draw.
+// the program of its current mode for each draw. The interactive program
+// builds only the program its first frame draws with at start and each other
+// one when a draw first asks for it: on llvmpipe every link takes tens of
+// milliseconds, and most runs never use most of the six.
 
 #include "scenes/SceneSettings.h"
 #include "shaders/SurfaceLightingUniforms.h"
@@ -18,7 +21,12 @@ class LightingProgramSet {
 public:
     // The three lighting programs, a geometry stage where the driver has
     // one, then the three level-of-detail programs where it tessellates.
-    void create(OpenGLDriverInfo* driverInfo, const SceneCapabilities& capabilities);
+    // onFirstUse: only the lighting program of firstMode now; the others are
+    // built (their compile or link errors printed, as they would have been
+    // here) when a bind or switch below first asks for them, the frame's
+    // pending GL error kept for its report.
+    void create(OpenGLDriverInfo* driverInfo, const SceneCapabilities& capabilities, bool onFirstUse = false,
+                int firstMode = NO_USE);
     void release();
 
     // Makes the mode's program current and sends its uniforms; full:
@@ -33,9 +41,17 @@ public:
     void switchToLOD(int mode);
 
     // Indexed by geometry-shader mode; the level-of-detail programs only
-    // where the driver tessellates.
+    // where the driver tessellates. Null until built.
     Velmora::OpenGLShaderSurfaceLightingModels* lighting[3] = {nullptr, nullptr, nullptr};
     Velmora::OpenGLShaderSurfaceLightingLODModels* lod[3] = {nullptr, nullptr, nullptr};
+
+private:
+    // The mode's program, built first when it is not yet.
+    Velmora::OpenGLShaderSurfaceLightingModels& lightingProgram(int mode);
+    Velmora::OpenGLShaderSurfaceLightingLODModels& lodProgram(int mode);
+
+    OpenGLDriverInfo* driverInfo = nullptr;
+    SceneCapabilities capabilities;
 };
 
 // The thirteen per-draw values from the settings; a scene adjusts what

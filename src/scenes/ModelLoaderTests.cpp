@@ -1,12 +1,11 @@
 #include "scenes/ModelLoaderTests.h"
 
-#include "assets/ModelImport.h"
-#include "assets/ModelLoaderDescriptor.h"
 #include "gpu/DrawCounters.h"
 #include "gpu/OpenGLDriverInfo.h"
 #include "scenes/SceneTexture.h"
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -32,7 +31,8 @@ GLenum primitiveMode(std::uint32_t size)
 ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight,
                                    const std::string& texturesDirectory, const std::string& textureFileName,
                                    const std::string& modelsDirectory, const std::string& modelFileName,
-                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample)
+                                   const std::string& modelLoaderDescriptorFileName, bool useMultisample,
+                                   ModelPreload* preload, bool programsOnFirstUse)
     : FrameComposition(host, SceneKind::ModelLoader, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectory, modelFileName, modelLoaderDescriptorFileName, useMultisample)
 {
@@ -40,9 +40,9 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
     glFogi(GL_FOG_MODE, GL_EXP2);
     glFogf(GL_FOG_DENSITY, 0.015f);
     lights.setUp(settings);
-    programs.create(driverInfo, capabilities);
+    programs.create(driverInfo, capabilities, programsOnFirstUse, settings.currentGeometryShader);
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
-    loadModels();
+    loadModels(preload);
 
     if (capabilities.environmentTarget) {
         environmentMappingFBO = new RenderToTextureFBO();
@@ -53,16 +53,61 @@ ModelLoaderTests::ModelLoaderTests(SceneHost& host, int screenWidth, int screenH
     clearSceneFrame(whiteBackground);
 }
 
-void ModelLoaderTests::loadModels()
+void ModelLoaderTests::loadModels(ModelPreload* preload)
 {
-    ::loadModels(modelsDirectory, modelFileName, modelLoaderDescriptorFileName,
-                 [this](const std::string& path) { loadModel(path, model, [] { glFrontFace(GL_CCW); }); });
-    geometry = flattenModelArrays(model);
-    // The draws read the flattened copy only; the per-size arrays have
-    // served the statistics and need not stay in memory twice.
-    ModelArrayMap().swap(model.modelVertices);
-    ModelArrayMap().swap(model.modelNormals);
-    ModelArrayMap().swap(model.modelColors);
+    const ModelFiles files{modelsDirectory, modelFileName, modelLoaderDescriptorFileName};
+    if (preload != nullptr && preload->files() == files) {
+        if (preload->finished()) {
+            useModels(preload->take(std::cout));
+        } else {
+            pendingModels = preload;
+            heldOutput.emplace();
+        }
+        return;
+    }
+    // A preload of other files imports no more once this import starts.
+    if (preload != nullptr)
+        preload->finish();
+    useModels(loadSceneModels(files, std::cout));
+}
+
+std::optional<LoadedModels> ModelLoaderTests::printPendingModels()
+{
+    if (pendingModels == nullptr)
+        return std::nullopt;
+    ModelPreload* preload = std::exchange(pendingModels, nullptr);
+    const std::string held = heldOutput->str();
+    heldOutput.reset();
+    LoadedModels loaded = preload->take(std::cout);
+    std::cout << held << std::flush;
+    return loaded;
+}
+
+void ModelLoaderTests::takePendingModels()
+{
+    if (std::optional<LoadedModels> loaded = printPendingModels())
+        useModels(std::move(*loaded));
+}
+
+void ModelLoaderTests::useModels(LoadedModels loaded)
+{
+    for (int i = 0; i < loaded.frontFaceRequests; ++i)
+        glFrontFace(GL_CCW);
+    model = std::move(loaded.model);
+    geometry = std::move(loaded.geometry);
+}
+
+ModelLoaderTests::~ModelLoaderTests()
+{
+    // A scene closed before its first frame still prints the models' lines
+    // and what it held.
+    printPendingModels();
+}
+
+void ModelLoaderTests::renderScene()
+{
+    takePendingModels();
+    FrameComposition::renderScene();
 }
 
 bool ModelLoaderTests::tessellationInUse() const
@@ -268,6 +313,7 @@ DrawLoop ModelLoaderTests::drawLoop(ListPass pass)
 
 void ModelLoaderTests::closeFunc()
 {
+    takePendingModels();
     programs.release();
     if (environmentMappingFBO != nullptr) {
         deleteFrameBufferObject(*environmentMappingFBO);

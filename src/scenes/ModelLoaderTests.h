@@ -9,8 +9,11 @@
 #include "scenes/FrameComposition.h"
 #include "scenes/GeometryCache.h"
 #include "scenes/ModelGeometry.h"
+#include "scenes/ModelPreload.h"
+#include "platform/CapturedOutput.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class ModelLoaderTests : public FrameComposition, private CachedSceneGeometry {
@@ -18,9 +21,11 @@ public:
     ModelLoaderTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
                      const std::string& textureFileName, const std::string& modelsDirectory,
                      const std::string& modelFileName, const std::string& modelLoaderDescriptorFileName,
-                     bool useMultisample);
-    ~ModelLoaderTests() override = default;
+                     bool useMultisample, ModelPreload* preload = nullptr, bool programsOnFirstUse = false);
+    ~ModelLoaderTests() override;
 
+    // Takes models still being imported ahead first.
+    void renderScene() override;
     void closeFunc() override;
 
     // What the imports brought (statistics, box, centre, scale); the draw
@@ -41,7 +46,20 @@ protected:
     void createOffscreenTargets(int width, int height) override;
 
 private:
-    void loadModels();
+    // From the preload when it was started for the same files (the
+    // program's), otherwise read here. A preload still importing is taken at
+    // the first frame instead, so that the first resize (the off-screen
+    // targets) runs beside the import's end; what the scene prints
+    // meanwhile is held and follows the models' lines.
+    void loadModels(ModelPreload* preload);
+    void takePendingModels();
+    // The models' lines, then the held ones, and the models; none when
+    // nothing is pending.
+    std::optional<LoadedModels> printPendingModels();
+    void useModels(LoadedModels loaded);
+
+    ModelPreload* pendingModels = nullptr;
+    std::optional<CapturedOutput> heldOutput;
     void drawModel(bool environmentPass, bool outlinePass);
     // The models' arrays stay as loaded: a rebuild makes the method's list
     // or buffers anew.

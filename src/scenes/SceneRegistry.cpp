@@ -17,13 +17,14 @@ TestInterface* createVBOTests(const SceneArguments& a)
 TestInterface* createSuperQuadricsTests(const SceneArguments& a)
 {
     return new SuperQuadricsTests(*a.host, a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
-                                  a.useMultisample);
+                                  a.useMultisample, a.programsOnFirstUse);
 }
 
 TestInterface* createModelLoaderTests(const SceneArguments& a)
 {
     return new ModelLoaderTests(*a.host, a.screenWidth, a.screenHeight, a.texturesDirectory, a.textureFileName,
-                                a.modelsDirectory, a.modelFileName, a.modelLoaderDescriptorFileName, a.useMultisample);
+                                a.modelsDirectory, a.modelFileName, a.modelLoaderDescriptorFileName, a.useMultisample,
+                                a.preloadedModels, a.programsOnFirstUse);
 }
 
 std::vector<SceneKeyRow> superQuadricsKeyRows()

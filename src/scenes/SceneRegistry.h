@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class ModelPreload;
 class SceneHost;
 class TestInterface;
 
@@ -26,6 +27,12 @@ struct SceneArguments {
     std::string modelsDirectory;
     std::string modelFileName;
     std::string modelLoaderDescriptorFileName;
+    // The models' import, already started for these files (the program
+    // starts it before the window); null: the scene imports them itself.
+    ModelPreload* preloadedModels = nullptr;
+    // The large scenes build each lighting program when a draw first asks
+    // for it rather than all at start (LightingProgramSet::create).
+    bool programsOnFirstUse = false;
 };
 
 struct SceneRow {

@@ -43,7 +43,7 @@ std::string notEnoughMemoryMessage(const SuperQuadricShapeSet& set)
 
 SuperQuadricsTests::SuperQuadricsTests(SceneHost& host, int screenWidth, int screenHeight,
                                        const std::string& texturesDirectory, const std::string& textureFileName,
-                                       bool useMultisample)
+                                       bool useMultisample, bool programsOnFirstUse)
     : FrameComposition(host, SceneKind::SuperQuadrics, screenWidth, screenHeight, texturesDirectory, textureFileName,
                        modelsDirectoryName, defaultModelFileName, "", useMultisample)
 {
@@ -52,7 +52,7 @@ SuperQuadricsTests::SuperQuadricsTests(SceneHost& host, int screenWidth, int scr
     glFogf(GL_FOG_DENSITY, 0.015f);
     lights.setUp(settings);
 
-    programs.create(driverInfo, capabilities);
+    programs.create(driverInfo, capabilities, programsOnFirstUse, settings.currentGeometryShader);
 
     prepareTexture(texturesDirectory, textureFileName, maxTextureWidth, maxTextureHeight, textureID);
 

@@ -17,7 +17,7 @@
 class SuperQuadricsTests : public FrameComposition, private CachedSceneGeometry {
 public:
     SuperQuadricsTests(SceneHost& host, int screenWidth, int screenHeight, const std::string& texturesDirectory,
-                       const std::string& textureFileName, bool useMultisample);
+                       const std::string& textureFileName, bool useMultisample, bool programsOnFirstUse = false);
     ~SuperQuadricsTests() override = default;
 
     void closeFunc() override;

@@ -7,6 +7,7 @@
 #include "gpu/ExtensionLoader.h"
 #include "platform/DataDirectories.h"
 #include "platform/Platform.h"
+#include "scenes/ModelPreload.h"
 #include "scenes/SceneRegistry.h"
 
 #include <GL/glew.h>
@@ -14,6 +15,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -61,6 +63,18 @@ int runVelmora(int argc, char* argv[])
         std::exit(-1);
     }
 
+    // The models' import takes about as long as everything else before the
+    // first frame and needs neither the window nor the driver: it runs on a
+    // thread of its own from here, and the scene prints its lines where it
+    // takes the models. A static, so that an exit before then (no display, a
+    // driver too old) waits for the thread before the statics it may use go.
+    const DataDirectories data = findDataDirectories();
+    static std::optional<ModelPreload> preloadedModels;
+    shareOneHeapAcrossThreads();
+    if (sceneRow(options.currentTest).kind == SceneKind::ModelLoader)
+        preloadedModels.emplace(
+            ModelFiles{data.modelsDirectory, options.modelFileName, options.modelLoaderDescriptorFileName});
+
     glutInit(&argc, argv);
     const WindowGeometry size = windowGeometryFor(glutGet(GLUT_SCREEN_WIDTH), glutGet(GLUT_SCREEN_HEIGHT));
     glutSetOption(GLUT_ACTION_ON_WINDOW_CLOSE, GLUT_ACTION_CONTINUE_EXECUTION);
@@ -82,7 +96,6 @@ int runVelmora(int argc, char* argv[])
     }
 
     std::cout << optionReportText(options) << std::flush;
-    const DataDirectories data = findDataDirectories();
     if (!data.notice.empty())
         std::cout << data.notice << std::endl;
 
@@ -98,6 +111,9 @@ int runVelmora(int argc, char* argv[])
     arguments.modelsDirectory = data.modelsDirectory;
     arguments.modelFileName = options.modelFileName;
     arguments.modelLoaderDescriptorFileName = options.modelLoaderDescriptorFileName;
+    arguments.preloadedModels = preloadedModels ? &*preloadedModels : nullptr;
+    // Only the program the first frame draws with is built before it.
+    arguments.programsOnFirstUse = true;
     currentScene = testFactory(options.currentTest, arguments);
 
     glutKeyboardFunc(keyboardForwarder);

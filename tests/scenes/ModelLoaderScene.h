@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -95,19 +97,16 @@ protected:
     }
 
     // Builds the scene from the list (a descriptor of that text) or, with
-    // an empty list, the single model file; returns what it printed.
+    // an empty list, the single model file, with preload and
+    // programsOnFirstUse as they are set; returns what it printed.
     std::string makeScene(const std::string& list, const std::string& modelFileName = "unused.obj",
                           const std::string& textureFileName = "texture.png")
     {
-        std::string descriptorFileName;
-        if (!list.empty()) {
-            files.write("Models/ModelLoaderDescriptor.tsr", list);
-            descriptorFileName = "ModelLoaderDescriptor.tsr";
-        }
+        const std::string descriptorFileName = filesOf(list, modelFileName).modelLoaderDescriptorFileName;
         const std::string printed = asset_fixtures::captureStdout([&] {
             scene = new ModelLoaderTests(testing_gl::sceneHost(), testing_gl::frameSize, testing_gl::frameSize,
                                          files.path("Textures") + "/", textureFileName, files.path("Models") + "/",
-                                         modelFileName, descriptorFileName, false);
+                                         modelFileName, descriptorFileName, false, preload, programsOnFirstUse);
             scene->changeSize(testing_gl::frameSize, testing_gl::frameSize);
         });
         scene->showUIInformation = 0;
@@ -124,5 +123,23 @@ protected:
         scene = nullptr;
     }
 
+    // The models makeScene loads for a list (written as the descriptor) or,
+    // with an empty list, the model file. A descriptor that already holds the
+    // list is left alone: a preload may be reading it.
+    ModelFiles filesOf(const std::string& list, const std::string& modelFileName = "unused.obj")
+    {
+        if (list.empty())
+            return {files.path("Models") + "/", modelFileName, ""};
+        const std::string descriptor = files.path("Models/ModelLoaderDescriptor.tsr");
+        std::ifstream held(descriptor, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(held), {}) != list)
+            files.write("Models/ModelLoaderDescriptor.tsr", list);
+        return {files.path("Models") + "/", modelFileName, "ModelLoaderDescriptor.tsr"};
+    }
+
     asset_fixtures::TemporaryDirectory files;
+    // As the program makes its scene: the models imported ahead, the
+    // lighting programs built on first use.
+    ModelPreload* preload = nullptr;
+    bool programsOnFirstUse = false;
 };

@@ -1,4 +1,5 @@
 #include "ModelLoaderScene.h"
+#include "shaders/EmbeddedShaderLibrary.h"
 #include "support/CapturedOutput.h"
 
 #include <GL/freeglut.h>
@@ -327,4 +328,147 @@ TEST_F(ModelLoaderScene, AModelOrTextureThatFailsToLoadLeavesTheSceneRunning)
         EXPECT_EQ(std::string::npos, output.str().find("glGetError() returned")) << c.name;
         closeScene();
     }
+}
+
+namespace {
+
+// The header lines of the shader compile and link error reports in output.
+std::vector<std::string> shaderErrorHeaders(const std::string& output)
+{
+    std::vector<std::string> headers;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("Shader compile error in ", 0) == 0 || line.rfind("Shader link error in ", 0) == 0)
+            headers.push_back(line);
+    return headers;
+}
+
+} // namespace
+
+// The program imports its models on a thread of its own before the window
+// exists. The scene takes them where it would have imported them, or, when
+// the import is still running, at its first frame, holding what it prints
+// meanwhile (the first resize's lines). Either way it must print the same
+// lines in the same order and draw the same models, and a preload made for
+// other files must not stand in for the scene's own.
+TEST_F(ModelLoaderScene, ModelsImportedAheadPrintAndDrawAsThoseImportedInPlace)
+{
+    // What the scene prints from its construction to its first frame.
+    const auto firstFrame = [this](Image& image) {
+        testing::internal::CaptureStdout();
+        image = frame();
+        return testing::internal::GetCapturedStdout();
+    };
+    const auto sceneAndFirstFrame = [&](Image& image) {
+        const std::string built = makeScene(colouredFirst);
+        return built + firstFrame(image);
+    };
+    Image inPlaceFrame;
+    const std::string inPlace = sceneAndFirstFrame(inPlaceFrame);
+    ASSERT_NE(std::string::npos, inPlace.find("initialized ok")) << inPlace;
+    closeScene();
+
+    ModelPreload done(filesOf(colouredFirst));
+    done.finish();
+    preload = &done;
+    Image image;
+    EXPECT_EQ(inPlace, sceneAndFirstFrame(image));
+    expectLayout(image, "models imported before the scene");
+    closeScene();
+
+    // Still importing when the scene is made: nothing after the texture's
+    // line comes out before the first frame.
+    ModelPreload running(filesOf(colouredFirst), false);
+    preload = &running;
+    const std::string beforeFirstFrame = makeScene(colouredFirst);
+    running.start();
+    EXPECT_EQ(inPlace.substr(0, inPlace.find("Now loading file: ")), beforeFirstFrame);
+    EXPECT_EQ(inPlace, beforeFirstFrame + firstFrame(image));
+    expectLayout(image, "models still importing when the scene was made");
+    closeScene();
+
+    // The preload of the triangle alone; the scene lists all three models.
+    ModelPreload other(filesOf("", "triangle.obj"));
+    preload = &other;
+    EXPECT_EQ(inPlace, sceneAndFirstFrame(image));
+    EXPECT_EQ(0, maxDifference(inPlaceFrame, image));
+}
+
+// The program builds at start only the lighting program its first frame
+// draws with, and each other one when a frame first asks for it. Those draw
+// what programs built at start draw, under every geometry stage and LOD.
+TEST_F(ModelLoaderScene, ProgramsBuiltOnFirstUseDrawAsThoseBuiltAtStart)
+{
+    std::vector<int> stageKeys = {GLUT_KEY_F7, GLUT_KEY_F8, GLUT_KEY_F9};
+    std::vector<Image> builtAtStart;
+    makeScene(colouredFirst);
+    const bool tessellation = scene->capabilities.tessellation;
+    if (tessellation)
+        stageKeys.insert(stageKeys.end(), {GLUT_KEY_F10, GLUT_KEY_F11, GLUT_KEY_F12});
+    for (const int key : stageKeys) {
+        special(key);
+        builtAtStart.push_back(frame());
+    }
+    closeScene();
+
+    programsOnFirstUse = true;
+    makeScene(colouredFirst);
+    ASSERT_EQ(NO_USE, scene->settings.currentGeometryShader);
+    EXPECT_NE(nullptr, scene->programs.lighting[NO_USE]);
+    for (const int mode : {PASS_THRU, CREATE_NORMAL_GEOMETRY})
+        EXPECT_EQ(nullptr, scene->programs.lighting[mode]) << geometryShaderModeNames[mode];
+    for (const auto* program : scene->programs.lod)
+        EXPECT_EQ(nullptr, program);
+    for (std::size_t i = 0; i < stageKeys.size(); ++i) {
+        special(stageKeys[i]);
+        EXPECT_EQ(0, maxDifference(builtAtStart[i], frame())) << "F" << stageKeys[i] - GLUT_KEY_F1 + 1;
+        EXPECT_EQ(GLenum(GL_NO_ERROR), testing_gl::takeError()) << "F" << stageKeys[i] - GLUT_KEY_F1 + 1;
+    }
+    for (const auto* program : scene->programs.lighting)
+        EXPECT_NE(nullptr, program);
+    for (const auto* program : scene->programs.lod)
+        EXPECT_EQ(tessellation, program != nullptr);
+}
+
+// A program built on first use that the driver refuses is reported in the
+// words a build at start uses, by the frame that first asks for it; an
+// error raised before that frame stays the frame's report.
+TEST_F(ModelLoaderScene, AProgramBuiltOnFirstUseReportsItsErrorsInTheFrameThatAsksForIt)
+{
+    // The geometry stage of the lighting programs given the text of a
+    // tessellation-control stage, which a geometry stage cannot compile: only
+    // the two programs with a geometry stage load that entry. (Not another
+    // stage of the same programs: Mesa skips compiling a text it has
+    // compiled before and reports its faults at the link only.)
+    const ShaderTextSubstitute misplaced(
+        "SurfaceLightingModels_ApplySurfaceLightingModels::geometryShader",
+        embeddedShaderLibrary().at("SurfaceLightingLODModels_ApplySurfaceLightingLODModels::tessellationControlShader"));
+    const std::vector<std::string> atStart = shaderErrorHeaders(makeScene(colouredFirst));
+    if (!scene->capabilities.geometryShaders)
+        GTEST_SKIP() << "no geometry stage on this driver";
+    const std::string refused = "Shader compile error in SurfaceLightingModels_ApplySurfaceLightingModels::"
+                                "geometryShader:";
+    ASSERT_EQ(4u, atStart.size()) << "a compile and a link error for each program with a geometry stage: "
+                                  << ::testing::PrintToString(atStart);
+    EXPECT_EQ(refused, atStart[0]);
+    EXPECT_EQ(refused, atStart[2]);
+    closeScene();
+
+    programsOnFirstUse = true;
+    EXPECT_EQ(std::vector<std::string>{}, shaderErrorHeaders(makeScene(colouredFirst)));
+    CapturedOutput output;
+    frame();
+    special(GLUT_KEY_F8);
+    glEnable(0xBAD); // GL_INVALID_ENUM, pending as the frame starts
+    frame();
+    const std::string firstAsked = output.takeNew();
+    EXPECT_EQ(std::vector<std::string>(atStart.begin(), atStart.begin() + 2), shaderErrorHeaders(firstAsked));
+    EXPECT_NE(std::string::npos, firstAsked.find("renderScene() glGetError() returned: invalid enumerant\n"))
+        << firstAsked;
+    special(GLUT_KEY_F9);
+    frame();
+    EXPECT_EQ(std::vector<std::string>(atStart.begin() + 2, atStart.end()), shaderErrorHeaders(output.takeNew()));
+    frame();
+    EXPECT_EQ(std::vector<std::string>{}, shaderErrorHeaders(output.takeNew()));
+    testing_gl::takeError();
 }
