@@ -62,13 +62,6 @@ void configureHeapForSteadyFrames()
 #endif
 }
 
-void shareOneHeapAcrossThreads()
-{
-#if defined(__GLIBC__)
-    mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 void releaseFreedHeapMemory()
 {
 #if defined(__GLIBC__)

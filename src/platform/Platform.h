@@ -18,13 +18,6 @@ int logicalProcessorCount();
 // frame; call once at start, before the first OpenGL context exists.
 void configureHeapForSteadyFrames();
 
-// One heap for every thread. A thread's first allocation otherwise opens a
-// heap of its own, whose freed memory only that thread reuses: the models'
-// import, on a thread at start, frees some 90 MiB that the first frame's
-// allocations on the main thread then fault in afresh elsewhere. Call before
-// starting that thread.
-void shareOneHeapAcrossThreads();
-
 // Hands the pages of freed heap memory back to the system. Called after a
 // geometry rebuild: the old and new arrays and driver lists leave holes in
 // the heap which the fixed trim threshold above would otherwise keep

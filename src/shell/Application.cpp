@@ -70,7 +70,6 @@ int runVelmora(int argc, char* argv[])
     // driver too old) waits for the thread before the statics it may use go.
     const DataDirectories data = findDataDirectories();
     static std::optional<ModelPreload> preloadedModels;
-    shareOneHeapAcrossThreads();
     if (sceneRow(options.currentTest).kind == SceneKind::ModelLoader)
         preloadedModels.emplace(
             ModelFiles{data.modelsDirectory, options.modelFileName, options.modelLoaderDescriptorFileName});
