@@ -9,6 +9,7 @@
 #include "bench/JUnitReport.h"
 #include "bench/LightingProbes.h"
 #include "bench/ReferenceRun.h"
+#include "bench/RestartingChildren.h"
 #include "bench/ValidationReport.h"
 #include "app/SceneHost.h"
 #include "platform/StopRequest.h"
@@ -56,6 +57,13 @@ std::string withoutMajorityText(int count)
 std::string childFailureText(int failures)
 {
     return failures > 0 ? ", " + std::to_string(failures) + " crashed or timed out" : "";
+}
+
+// ", N not compared: too slow" (what: "", " key sequences") when settings
+// were too slow for the driver.
+std::string tooSlowText(int count, const char* what = "")
+{
+    return count > 0 ? ", " + std::to_string(count) + what + " " + notComparedTooSlow : "";
 }
 
 } // namespace
@@ -138,7 +146,8 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
               << withoutMajorityText(summary.withoutMajority) << ", " << summary.driverFaultCombinations
               << " marked as driver faults, " << summary.glErrors << " with OpenGL errors"
-              << childFailureText(summary.childFailures) << ": " << verdict(stillClean, summary.combinations)
+              << childFailureText(summary.childFailures) << tooSlowText(summary.tooSlow) << ": "
+              << verdict(stillClean, summary.combinations)
               << std::endl;
     bool referenceClean = true;
     if (reference) {
@@ -171,8 +180,8 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0 && keys.childFailures == 0;
     std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
               << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
-              << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures) << ": "
-              << verdict(keysClean, keys.steps) << std::endl;
+              << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures)
+              << tooSlowText(keys.tooSlow, " key sequences") << ": " << verdict(keysClean, keys.steps) << std::endl;
     report.passed = stillClean && keysClean && referenceClean && referenceUsable && lightingClean
                     && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {
