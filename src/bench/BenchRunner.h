@@ -204,6 +204,17 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
                                       const BenchHooks& hooks = {}, const ValidationContext& context = {},
                                       const BenchChild* child = nullptr);
 
+// What runKeyValidation draws for the options: its key steps, and how many
+// times a scene is opened or a step's frames drawn under a method (each
+// within the hang limit). Opens each test's scene once to plan its keys;
+// options.seed must be set.
+struct KeyValidationExtent {
+    int steps = 0;
+    int draws = 0;
+};
+KeyValidationExtent keyValidationExtent(SceneHost& host, const BenchOptions& options, int width, int height,
+                                        const ValidationContext& context);
+
 // options.seed, or one from the clock.
 std::uint32_t validationSeed(const BenchOptions& options);
 

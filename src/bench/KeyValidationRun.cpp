@@ -79,6 +79,42 @@ std::string leftOutText(const KeyPlan& plan)
     return text;
 }
 
+// A test's key sequences, worked out in a scene as the validation prepares it.
+KeyPlan planKeysInScene(BenchScene& scene, int test, const BenchOptions& options, std::uint32_t seed,
+                        const std::vector<const KnownDriverFault*>& driverFaults)
+{
+    scene.open(test, BenchScene::Purpose::Validation);
+    const FrameComposition* composition = scene.composition();
+    const KeyPlan plan = composition == nullptr ? planCubeKeys(options, seed)
+                                                : planSceneKeys({composition->kind, composition->capabilities,
+                                                                 scene.scene(), composition->settings, driverFaults},
+                                                                options, seed);
+    scene.close();
+    return plan;
+}
+
+// A sequence with the methods --filter and --skip leave it.
+struct ChosenKeyRun {
+    const KeySequence* sequence = nullptr;
+    std::vector<KeyMethod> methods;
+};
+
+// Each sequence under the methods --filter and --skip leave, when there are
+// two to compare.
+std::vector<ChosenKeyRun> chosenKeyRuns(int test, const KeyPlan& plan, const BenchOptions& options)
+{
+    std::vector<ChosenKeyRun> runs;
+    for (const KeySequence& sequence : plan.sequences) {
+        std::vector<KeyMethod> methods;
+        for (const KeyMethod& method : keyMethods(test))
+            if (chosenName(keyRunName(method, sequence), options))
+                methods.push_back(method);
+        if (methods.size() >= 2)
+            runs.push_back({&sequence, std::move(methods)});
+    }
+    return runs;
+}
+
 // Where a key validation's output goes.
 struct KeyRunOutput {
     ErrorWatch& errors;
@@ -130,13 +166,7 @@ public:
     // From a scene as the validation prepares it.
     KeyPlan plan()
     {
-        openScene();
-        const FrameComposition* composition = scene.composition();
-        const KeyPlan plan = composition == nullptr ? planCubeKeys(options, summary.seed)
-                                                    : planSceneKeys({composition->kind, composition->capabilities,
-                                                                     scene.scene(), composition->settings, driverFaults},
-                                                                    options, summary.seed);
-        scene.close();
+        const KeyPlan plan = planKeysInScene(scene, test, options, summary.seed, driverFaults);
         reportErrors("at the start");
         return plan;
     }
@@ -356,23 +386,14 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         KeySequenceRun run(host, test, width, height, options, hooks, context.driverFaults,
                            {errors, findings, progress, loop}, summary, framesDirectory.path);
         const KeyPlan plan = run.plan();
-        // Each sequence under the methods --filter and --skip leave, when
-        // there are two to compare.
-        std::vector<std::pair<const KeySequence*, std::vector<KeyMethod>>> chosenRuns;
+        const std::vector<ChosenKeyRun> chosenRuns = chosenKeyRuns(test, plan, options);
         std::vector<std::string> names;
         int steps = 0;
         std::size_t methodCount = 0;
-        for (const KeySequence& sequence : plan.sequences) {
-            std::vector<KeyMethod> methods;
-            for (const KeyMethod& method : keyMethods(test))
-                if (chosenName(keyRunName(method, sequence), options))
-                    methods.push_back(method);
-            if (methods.size() < 2)
-                continue;
-            steps += static_cast<int>(sequence.steps.size());
-            methodCount = std::max(methodCount, methods.size());
-            chosenRuns.emplace_back(&sequence, std::move(methods));
-            names.push_back("keys " + sequence.name);
+        for (const ChosenKeyRun& chosen : chosenRuns) {
+            steps += static_cast<int>(chosen.sequence->steps.size());
+            methodCount = std::max(methodCount, chosen.methods.size());
+            names.push_back("keys " + chosen.sequence->name);
         }
         if (child == nullptr || child->from == 0)
             findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size() << " sequences under "
@@ -384,7 +405,7 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         unitSteps.results = [&] { return validationStateJson({}, summary); };
         unitSteps.work = [&](std::size_t position, UnitTreatment) {
             const KeyValidationSummary before = summary;
-            run.run(*chosenRuns[position].first, chosenRuns[position].second);
+            run.run(*chosenRuns[position].sequence, chosenRuns[position].methods);
             summary.sequences.push_back({test, names[position], summary.steps - before.steps,
                                          summary.mismatches - before.mismatches, summary.glErrors - before.glErrors,
                                          ""});
@@ -394,6 +415,26 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
     }
     endProgress(progress);
     return summary;
+}
+
+KeyValidationExtent keyValidationExtent(SceneHost& host, const BenchOptions& options, int width, int height,
+                                        const ValidationContext& context)
+{
+    KeyValidationExtent extent;
+    SceneOutput sceneOutput;
+    ErrorWatch errors(sceneOutput); // the scenes' own lines stay out of the output
+    BenchScene scene(host, width, height, options);
+    for (int test : options.tests)
+        for (const ChosenKeyRun& chosen : chosenKeyRuns(
+                 test, planKeysInScene(scene, test, options, validationSeed(options), context.driverFaults), options)) {
+            const int steps = static_cast<int>(chosen.sequence->steps.size());
+            extent.steps += steps;
+            // Under each method: its scene opened with the method's first
+            // frames, then a frame pair per step.
+            extent.draws += static_cast<int>(chosen.methods.size()) * (steps + 2);
+        }
+    errors.drop();
+    return extent;
 }
 
 std::uint32_t validationSeed(const BenchOptions& options)

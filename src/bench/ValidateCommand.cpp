@@ -12,6 +12,8 @@
 #include "bench/RestartingChildren.h"
 #include "bench/ValidationReport.h"
 #include "app/SceneHost.h"
+#include "measure/FrameBudget.h"
+#include "scenes/FrameComposition.h"
 #include "platform/StopRequest.h"
 
 #include <GL/glew.h>
@@ -66,6 +68,38 @@ std::string tooSlowText(int count, const char* what = "")
     return count > 0 ? ", " + std::to_string(count) + what + " " + notComparedTooSlow : "";
 }
 
+// How many combinations the validation draws on this driver.
+int validationCombinationCount(SceneHost& host, const BenchOptions& options)
+{
+    const SceneCapabilities capabilities = currentSceneCapabilities(host.driver());
+    int count = 0;
+    for (int test : options.tests)
+        count += static_cast<int>(chosenCombinations(validationCombinations(test, capabilities), options).size());
+    return count;
+}
+
+// What the validation will draw, and a bound of its time as the sweep gives
+// one: each combination opens a fresh scene and draws its frames, and each
+// key step draws under every method, each at the hang limit at most (a
+// child that takes longer is stopped), with no mismatch to draw again.
+std::string validationStartLine(SceneHost& host, const BenchOptions& options, int width, int height,
+                                const ValidationContext& context)
+{
+    const int combinations = validationCombinationCount(host, options);
+    const KeyValidationExtent keys = keyValidationExtent(host, options, width, height, context);
+    const double limit = childIdleSeconds(options);
+    FrameBudget eachAtTheLimit;
+    eachAtTheLimit.maxFrameSeconds = limit;
+    eachAtTheLimit.warmupFrames = 0;
+    eachAtTheLimit.measuredFrames = 1;
+    const double bound = sweepTimeBound(2 * combinations + keys.draws, 1, eachAtTheLimit, limit);
+    std::ostringstream line;
+    line << "Validating " << combinations << " combinations and " << keys.steps
+         << " key steps, each test's in child processes; at most " << minutesAndSecondsText(bound)
+         << " with every scene and frame at the " << limit << " s limit, far less as a rule";
+    return line.str();
+}
+
 } // namespace
 
 int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int height)
@@ -100,6 +134,7 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     }
     ValidationContext context;
     context.driverFaults = presentFaults(report.faults);
+    std::cout << validationStartLine(host, options, width, height, context) << std::endl;
 
     std::string referenceDirectory;
     std::optional<ReferenceFrames> reference;
@@ -147,8 +182,7 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
               << withoutMajorityText(summary.withoutMajority) << ", " << summary.driverFaultCombinations
               << " marked as driver faults, " << summary.glErrors << " with OpenGL errors"
               << childFailureText(summary.childFailures) << tooSlowText(summary.tooSlow) << ": "
-              << verdict(stillClean, summary.combinations)
-              << std::endl;
+              << verdict(stillClean, summary.combinations) << std::endl;
     bool referenceClean = true;
     if (reference) {
         referenceClean = summary.referenceDisagreements == 0 && reference->mismatches.empty();
