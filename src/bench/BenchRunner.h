@@ -67,6 +67,9 @@ struct ValidationContext {
     const ReferenceFrames* reference = nullptr;
     // Faults whose spoiled frames are only named to BenchHooks::spoiledFrame.
     std::vector<const KnownDriverFault*> namedFaults;
+    // Combinations found too slow for this driver, as "test N NAME": the key
+    // sequences stay out of their settings.
+    std::vector<std::string> tooSlowCombinations;
 };
 
 // The outcome of a combination or key sequence whose child passed the hang

@@ -80,9 +80,14 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
             break;
         const std::string frames = directory + "/t" + std::to_string(test) + "-frames";
         std::filesystem::create_directories(frames);
-        // Combinations too slow for the driver so far: their settings are
-        // not drawn under the later methods (the sweep's rule).
+        // Combinations too slow for the driver: their settings are not
+        // drawn under the later methods (the sweep's rule), and the key
+        // sequences stay out of them.
         std::vector<LeftOutUnit> tooSlow;
+        const std::string testKey = "test " + std::to_string(test) + " ";
+        for (const std::string& key : context.tooSlowCombinations)
+            if (key.rfind(testKey, 0) == 0)
+                tooSlow.emplace_back(key.substr(testKey.size()), notComparedTooSlow);
         RestartingChildren run;
         run.arguments = childArguments(options, test, width, height);
         run.prefixStem = directory + "/t" + std::to_string(test);
@@ -170,7 +175,12 @@ KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int w
 int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const BenchChild& child)
 {
     ReferenceFrames reference;
-    const ValidationContext context = readChildContext(child, reference);
+    ValidationContext context = readChildContext(child, reference);
+    // A key child's left-out units are the combinations of its test found
+    // too slow, whose settings its sequences stay out of.
+    if (child.part == "keys" && !options.tests.empty())
+        for (const LeftOutUnit& unit : child.leftOut)
+            context.tooSlowCombinations.push_back("test " + std::to_string(options.tests.front()) + " " + unit.first);
     std::ofstream findings(child.resultsPrefix + ".findings", std::ios::app);
     std::ostream nowhere(nullptr); // the parent shows the progress
     SceneOutput sceneOutput;

@@ -76,19 +76,30 @@ std::string leftOutText(const KeyPlan& plan)
         text += ", " + std::to_string(plan.leftOutForExplosion) + " that explode the shapes at random";
     if (plan.leftOutWithoutLod > 0)
         text += ", " + std::to_string(plan.leftOutWithoutLod) + " that turn LOD on (no --lod)";
+    if (plan.leftOutTooSlow > 0)
+        text += ", " + std::to_string(plan.leftOutTooSlow) + " that lead to settings too slow for this driver";
     return text;
 }
 
 // A test's key sequences, worked out in a scene as the validation prepares it.
 KeyPlan planKeysInScene(BenchScene& scene, int test, const BenchOptions& options, std::uint32_t seed,
-                        const std::vector<const KnownDriverFault*>& driverFaults)
+                        const ValidationContext& context)
 {
     scene.open(test, BenchScene::Purpose::Validation);
     const FrameComposition* composition = scene.composition();
-    const KeyPlan plan = composition == nullptr ? planCubeKeys(options, seed)
-                                                : planSceneKeys({composition->kind, composition->capabilities,
-                                                                 scene.scene(), composition->settings, driverFaults},
-                                                                options, seed);
+    KeyPlan plan;
+    if (composition == nullptr) {
+        plan = planCubeKeys(options, seed);
+    } else {
+        KeyPlanScene planned{composition->kind,     composition->capabilities, scene.scene(),
+                             composition->settings, context.driverFaults,      {}};
+        for (const BenchCombination& c : validationCombinations(test, composition->capabilities))
+            if (std::find(context.tooSlowCombinations.begin(), context.tooSlowCombinations.end(),
+                          "test " + std::to_string(test) + " " + c.name)
+                != context.tooSlowCombinations.end())
+                planned.tooSlow.push_back(c);
+        plan = planSceneKeys(planned, options, seed);
+    }
     scene.close();
     return plan;
 }
@@ -148,15 +159,15 @@ struct StepVerdict {
 class KeySequenceRun {
 public:
     KeySequenceRun(SceneHost& host, int test, int width, int height, const BenchOptions& options,
-                   const BenchHooks& hooks, const std::vector<const KnownDriverFault*>& driverFaults,
-                   const KeyRunOutput& output, KeyValidationSummary& summary, const std::string& framesDirectory)
+                   const BenchHooks& hooks, const ValidationContext& context, const KeyRunOutput& output,
+                   KeyValidationSummary& summary, const std::string& framesDirectory)
         : test(test)
         , width(width)
         , height(height)
         , options(options)
         , scene(host, width, height, options)
         , hooks(hooks)
-        , driverFaults(driverFaults)
+        , context(context)
         , output(output)
         , summary(summary)
         , kept(framesDirectory, static_cast<std::size_t>(width) * height * 4u)
@@ -166,7 +177,7 @@ public:
     // From a scene as the validation prepares it.
     KeyPlan plan()
     {
-        const KeyPlan plan = planKeysInScene(scene, test, options, summary.seed, driverFaults);
+        const KeyPlan plan = planKeysInScene(scene, test, options, summary.seed, context);
         reportErrors("at the start");
         return plan;
     }
@@ -359,7 +370,7 @@ private:
     BenchScene scene;
     std::vector<std::uint8_t>& frame = scene.frame;
     const BenchHooks& hooks;
-    const std::vector<const KnownDriverFault*>& driverFaults;
+    const ValidationContext& context;
     const KeyRunOutput output;
     KeyValidationSummary& summary;
     KeptFrames kept;
@@ -383,8 +394,8 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         findings << keyValidationSeedLine(summary.seed) << "\n";
     const FramesDirectory framesDirectory(child);
     for (int test : options.tests) {
-        KeySequenceRun run(host, test, width, height, options, hooks, context.driverFaults,
-                           {errors, findings, progress, loop}, summary, framesDirectory.path);
+        KeySequenceRun run(host, test, width, height, options, hooks, context, {errors, findings, progress, loop},
+                           summary, framesDirectory.path);
         const KeyPlan plan = run.plan();
         const std::vector<ChosenKeyRun> chosenRuns = chosenKeyRuns(test, plan, options);
         std::vector<std::string> names;
@@ -425,8 +436,8 @@ KeyValidationExtent keyValidationExtent(SceneHost& host, const BenchOptions& opt
     ErrorWatch errors(sceneOutput); // the scenes' own lines stay out of the output
     BenchScene scene(host, width, height, options);
     for (int test : options.tests)
-        for (const ChosenKeyRun& chosen : chosenKeyRuns(
-                 test, planKeysInScene(scene, test, options, validationSeed(options), context.driverFaults), options)) {
+        for (const ChosenKeyRun& chosen :
+             chosenKeyRuns(test, planKeysInScene(scene, test, options, validationSeed(options), context), options)) {
             const int steps = static_cast<int>(chosen.sequence->steps.size());
             extent.steps += steps;
             // Under each method: its scene opened with the method's first

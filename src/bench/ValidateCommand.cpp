@@ -176,6 +176,10 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     report.combinations = summary;
     if (stopSignal() != 0)
         return stopped("after " + std::to_string(summary.combinations) + " combinations");
+    // What was too slow for the driver here, the key sequences stay out of.
+    for (const ValidationRecord& record : summary.records)
+        if (notComparedForSlowness(record.outcome))
+            context.tooSlowCombinations.push_back("test " + std::to_string(record.test) + " " + record.name);
     const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0 && summary.childFailures == 0;
     std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
