@@ -813,6 +813,32 @@ for case in root.iter('testcase'):
     }
 }
 
+// The combinations found too slow are handed to the key children, whose
+// sequences stay out of those settings (here the defaults' Phong without a
+// stage, found too slow under vertex arrays) instead of being stopped there.
+TEST_F(BenchProgram, KeySequencesStayOutOfSettingsFoundTooSlow)
+{
+    std::string skips;
+    for (const char* other : {"FIXED", "BLINN", "GAUSSIAN", "TOON", "GOOCH", "PASS_THRU", "CREATE", "LOD on", "fog",
+                              "outline", "texture", "spherical", "environment", "motion blur"})
+        skips += std::string(" --skip '") + other + "'";
+    const ProgramResult run = bench("--validate --test 2" + skips
+                                        + " --slices 8 --walk 3 --size 64x64 --seed 7 --hang-seconds 2 "
+                                          "--output-dir '"
+                                        + directory.string() + "'",
+                                    "VELMORA_BENCH_FAULT='spin:USE_VERTEX_ARRAYS / PHONG'");
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    const std::vector<std::string> plan = linesStartingWith(run.out, "test 2: ");
+    ASSERT_EQ(1u, plan.size()) << run.out;
+    EXPECT_TRUE(std::regex_search(plan[0], std::regex(", [1-9][0-9]* that lead to settings too slow for this driver$")))
+        << plan[0];
+    EXPECT_EQ(std::string::npos, run.out.find("keys from the defaults: not compared")) << run.out;
+    EXPECT_EQ(
+        1u, linesStartingWith(run.out, "test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: not compared: too slow (")
+                .size())
+        << run.out;
+}
+
 // --screenshots: each combination's last measured frame as a PNG named
 // after it, the cube in colour on the scene's white and black, and one
 // contact sheet: three tiles 256 wide with gaps of 8, each 256 tall with
