@@ -169,6 +169,10 @@ int runVelmoraBench(int argc, char* argv[])
     int window = 0;
     int width = options.width;
     int height = options.height;
+    if (options.mode == BenchMode::Validate && width == 0) {
+        width = validationWidth;
+        height = validationHeight;
+    }
     if (platform == BenchPlatform::Egl) {
         // With no screen to take 80 % of, the program's window on the
         // 1920 x 1080 screen of a private Xvfb.

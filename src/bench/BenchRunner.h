@@ -67,7 +67,18 @@ struct ValidationContext {
     const ReferenceFrames* reference = nullptr;
     // Faults whose spoiled frames are only named to BenchHooks::spoiledFrame.
     std::vector<const KnownDriverFault*> namedFaults;
+    // Combinations found too slow for this driver, as "test N NAME": the key
+    // sequences stay out of their settings.
+    std::vector<std::string> tooSlowCombinations;
 };
+
+// The outcome of a combination or key sequence whose child passed the hang
+// limit while still drawing, and of the same settings under the later
+// methods, which are not drawn: "not compared: too slow (no frame in 10 s,
+// still drawing)", "not compared: too slow under USE_NO_CACHING_METHOD_1".
+// The driver's limit, not a fault: reported, never a failure by itself.
+constexpr const char* notComparedTooSlow = "not compared: too slow";
+bool notComparedForSlowness(const std::string& outcome);
 
 // One combination of a validation, for the JSON report.
 struct ValidationRecord {
@@ -75,8 +86,9 @@ struct ValidationRecord {
     std::string name;
     // "matches" (the majority's picture, or all agree), "mismatch",
     // "nothing to compare with" (the only method of its settings drawn),
-    // "driver fault", "not compared" (a method that draws less), or how its
-    // child process ended ("crashed: SIGSEGV", "timed out").
+    // "driver fault", "not compared" (a method that draws less), "not
+    // compared: too slow ..." (notComparedTooSlow), or how its child process
+    // ended ("crashed: SIGSEGV", "timed out").
     std::string outcome;
     std::string driverFault; // the fault's name, for "driver fault"
     // For "mismatch": pixels that differ from the majority's picture, or
@@ -128,6 +140,8 @@ struct ValidationSummary {
     int spoiledHereAgreements = 0;
     // Combinations whose child process crashed, hung or exited (isolated).
     int childFailures = 0;
+    // Combinations not compared for their settings' slowness (isolated).
+    int tooSlow = 0;
     std::vector<ValidationRecord> records;
     bool passed() const
     {
@@ -156,7 +170,8 @@ struct KeySequenceRecord {
     int steps = 0;
     int mismatches = 0;
     int glErrors = 0;
-    // Empty when drawn to the end; else how its child ended ("timed out").
+    // Empty when drawn to the end; else how its child ended ("timed out",
+    // or notComparedTooSlow's text).
     std::string outcome;
 };
 
@@ -171,6 +186,8 @@ struct KeyValidationSummary {
     int glErrors = 0;
     // Key sequences whose child process crashed, hung or exited (isolated).
     int childFailures = 0;
+    // Key sequences whose child was stopped while still drawing a step.
+    int tooSlow = 0;
     std::vector<KeySequenceRecord> sequences;
 };
 
@@ -189,6 +206,17 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
                                       std::ostream& out, std::ostream& progress, SceneOutput& sceneOutput,
                                       const BenchHooks& hooks = {}, const ValidationContext& context = {},
                                       const BenchChild* child = nullptr);
+
+// What runKeyValidation draws for the options: its key steps, and how many
+// times a scene is opened or a step's frames drawn under a method (each
+// within the hang limit). Opens each test's scene once to plan its keys;
+// options.seed must be set.
+struct KeyValidationExtent {
+    int steps = 0;
+    int draws = 0;
+};
+KeyValidationExtent keyValidationExtent(SceneHost& host, const BenchOptions& options, int width, int height,
+                                        const ValidationContext& context);
 
 // options.seed, or one from the clock.
 std::uint32_t validationSeed(const BenchOptions& options);

@@ -6,7 +6,9 @@
 //   PREFIX.progress  the child's progress: "count N", "begin K<TAB>NAME" and
 //                    "done K" around each unit K (from 0), "." now and then
 //   PREFIX.json      the child's results so far, replaced whole
-//   PREFIX.skip      units the child leaves out: NAME<TAB>STATUS
+//   PREFIX.skip      units the child leaves out: NAME<TAB>STATUS (for a key
+//                    validation child, the combinations too slow for the
+//                    driver, whose settings its sequences stay out of)
 //   PREFIX.faults    the driver's faults, by name, one a line
 //   PREFIX.reference the reference's driver and renderer, then KEY<TAB>FILE
 //   PREFIX.reference-spoiled  KEY<TAB>FAULT

@@ -80,13 +80,24 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
             break;
         const std::string frames = directory + "/t" + std::to_string(test) + "-frames";
         std::filesystem::create_directories(frames);
+        // Combinations too slow for the driver: their settings are not
+        // drawn under the later methods (the sweep's rule), and the key
+        // sequences stay out of them.
+        std::vector<LeftOutUnit> tooSlow;
+        const std::string testKey = "test " + std::to_string(test) + " ";
+        for (const std::string& key : context.tooSlowCombinations)
+            if (key.rfind(testKey, 0) == 0)
+                tooSlow.emplace_back(key.substr(testKey.size()), notComparedTooSlow);
         RestartingChildren run;
         run.arguments = childArguments(options, test, width, height);
         run.prefixStem = directory + "/t" + std::to_string(test);
         run.environment = {{childPartVariable, part}, {childFramesVariable, frames}};
         run.idleSeconds = childIdleSeconds(options);
         run.startSeconds = childStartSeconds(options);
-        run.beforeChild = [&](const std::string& prefix) { writeChildContext(prefix, context); };
+        run.beforeChild = [&](const std::string& prefix) {
+            writeChildContext(prefix, context);
+            writeLeftOutUnits(prefix, tooSlow);
+        };
         run.begun = [&](std::size_t position, std::size_t count, const std::string& name) {
             showProgress(progress, "validate test " + std::to_string(test) + ": " + std::to_string(position + 1) + "/"
                                        + std::to_string(count) + " " + name);
@@ -103,21 +114,28 @@ void runValidationPart(const BenchOptions& options, int width, int height, const
         };
         run.failed = [&](const std::string& name, const std::string& status) {
             const std::string unit = name.empty() ? "(scene start)" : name;
-            findings << "test " << test << " " << unit << ": " << status;
+            // Stopped while still drawing: a setting too slow for this
+            // driver, reported and not compared, not a crash or a hang.
+            const bool slow = !name.empty() && tooSlowStillDrawing(status);
+            const std::string outcome
+                = slow ? std::string(notComparedTooSlow) + " (" + status.substr(status.find(':') + 2) + ")" : status;
+            findings << "test " << test << " " << unit << ": " << outcome;
             if (status == "timed out")
                 findings << " (nothing drawn for " << run.idleSeconds << " s; --hang-seconds sets the limit)";
             findings << "\n" << std::flush;
             if (part == "keys") {
-                ++keys.childFailures;
-                keys.sequences.push_back({test, unit, 0, 0, 0, status});
+                ++(slow ? keys.tooSlow : keys.childFailures);
+                keys.sequences.push_back({test, unit, 0, 0, 0, outcome});
                 return;
             }
             ++combinations.combinations;
-            ++combinations.childFailures;
+            ++(slow ? combinations.tooSlow : combinations.childFailures);
+            if (slow)
+                tooSlow.emplace_back(name, status);
             ValidationRecord record;
             record.test = test;
             record.name = unit;
-            record.outcome = status;
+            record.outcome = outcome;
             combinations.records.push_back(record);
         };
         runRestartingChildren(run);
@@ -157,7 +175,12 @@ KeyValidationSummary runIsolatedKeyValidation(const BenchOptions& options, int w
 int runValidationChild(SceneHost& host, const BenchOptions& options, int width, int height, const BenchChild& child)
 {
     ReferenceFrames reference;
-    const ValidationContext context = readChildContext(child, reference);
+    ValidationContext context = readChildContext(child, reference);
+    // A key child's left-out units are the combinations of its test found
+    // too slow, whose settings its sequences stay out of.
+    if (child.part == "keys" && !options.tests.empty())
+        for (const LeftOutUnit& unit : child.leftOut)
+            context.tooSlowCombinations.push_back("test " + std::to_string(options.tests.front()) + " " + unit.first);
     std::ofstream findings(child.resultsPrefix + ".findings", std::ios::app);
     std::ostream nowhere(nullptr); // the parent shows the progress
     SceneOutput sceneOutput;

@@ -158,6 +158,10 @@ JUnitCase validationCase(const ValidationRecord& record)
     } else if (outcome == "driver fault") {
         c.result = JUnitCase::Result::Skipped;
         c.message = "driver fault: " + record.driverFault;
+    } else if (notComparedForSlowness(outcome)) {
+        // The driver's limit, as in the sweep: skipped, not failed.
+        c.result = JUnitCase::Result::Skipped;
+        c.message = outcome;
     } else if (outcome != "matches" && outcome != "nothing to compare with" && outcome != "not compared") {
         // How its child process ended, or an outcome this writer does not know.
         c.result = JUnitCase::Result::Failed;
@@ -177,7 +181,10 @@ JUnitCase keySequenceCase(const KeySequenceRecord& sequence)
     JUnitCase c;
     c.className = testClass(sequence.test, " keys");
     c.name = sequence.name;
-    if (!sequence.outcome.empty()) {
+    if (notComparedForSlowness(sequence.outcome)) {
+        c.result = JUnitCase::Result::Skipped;
+        c.message = sequence.outcome;
+    } else if (!sequence.outcome.empty()) {
         c.result = JUnitCase::Result::Failed;
         c.message = sequence.outcome;
     } else if (sequence.mismatches > 0 || sequence.glErrors > 0) {

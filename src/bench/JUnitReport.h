@@ -38,5 +38,6 @@ std::string junitXmlText(const std::vector<JUnitSuite>& suites);
 JUnitSuite sweepJUnitSuite(const BenchReport& report);
 
 // A case per combination (a mismatch, a disagreement with the reference or
-// a child's end fails; a driver fault is skipped) and one per key sequence.
+// a child's crash or hang fails; a driver fault or too slow a setting is
+// skipped) and one per key sequence (the same for its end).
 std::vector<JUnitSuite> validationJUnitSuites(const ValidationSummary& combinations, const KeyValidationSummary& keys);

@@ -5,6 +5,7 @@
 
 #include <GL/freeglut.h> // GLUT_KEY_F1 .. GLUT_KEY_F12 only; no GL calls here
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -51,6 +52,22 @@ bool tryKey(const KeyPlanScene& scene, SceneState& state, const BenchKey& key, K
     }
     if (faultAffecting(scene.driverFaults, after.view, after.settings, scene.capabilities) != nullptr) {
         ++plan.leftOutForDriverFaults;
+        return false;
+    }
+    // Settings too slow for the driver, whatever the method: a sequence
+    // stopped there would lose its later steps. An effect's combination is
+    // drawn with the default lighting and stage, and the cost is the
+    // effect's: it is too slow under any of them.
+    if (std::any_of(scene.tooSlow.begin(), scene.tooSlow.end(), [&](BenchCombination slow) {
+            slow.method = after.settings.currentVBOTest;
+            if (slow.effect != BenchEffect::None) {
+                slow.lightingModel = after.settings.currentLightingModel;
+                slow.geometryShader = after.settings.currentGeometryShader;
+                slow.lod = after.settings.useLOD;
+            }
+            return settingsMatch(slow, after.settings, after.view.useMotionBlurForScene);
+        })) {
+        ++plan.leftOutTooSlow;
         return false;
     }
     // The explosion moves every corner by rand() on several threads: no two

@@ -35,8 +35,10 @@ struct KeyPlan {
     int leftOutRefused = 0;
     // they explode the superquadrics, at random,
     int leftOutForExplosion = 0;
-    // or they turn LOD on in a run without --lod.
+    // they turn LOD on in a run without --lod,
     int leftOutWithoutLod = 0;
+    // or they lead to settings the combinations found too slow.
+    int leftOutTooSlow = 0;
 
     int steps() const;
 };
@@ -49,6 +51,10 @@ struct KeyPlanScene {
     SceneSettings settings;
     // The faults this driver has: the sequences stay out of what they spoil.
     std::vector<const KnownDriverFault*> driverFaults;
+    // Combinations too slow for this driver (a frame past the hang limit):
+    // the sequences stay out of their settings under every method, for a
+    // sequence stopped there would lose its later steps too.
+    std::vector<BenchCombination> tooSlow;
 };
 
 // Test 2 or 3: every key of the scene's table but the method keys (F1-F5),

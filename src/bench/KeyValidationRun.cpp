@@ -76,7 +76,54 @@ std::string leftOutText(const KeyPlan& plan)
         text += ", " + std::to_string(plan.leftOutForExplosion) + " that explode the shapes at random";
     if (plan.leftOutWithoutLod > 0)
         text += ", " + std::to_string(plan.leftOutWithoutLod) + " that turn LOD on (no --lod)";
+    if (plan.leftOutTooSlow > 0)
+        text += ", " + std::to_string(plan.leftOutTooSlow) + " that lead to settings too slow for this driver";
     return text;
+}
+
+// A test's key sequences, worked out in a scene as the validation prepares it.
+KeyPlan planKeysInScene(BenchScene& scene, int test, const BenchOptions& options, std::uint32_t seed,
+                        const ValidationContext& context)
+{
+    scene.open(test, BenchScene::Purpose::Validation);
+    const FrameComposition* composition = scene.composition();
+    KeyPlan plan;
+    if (composition == nullptr) {
+        plan = planCubeKeys(options, seed);
+    } else {
+        KeyPlanScene planned{composition->kind,     composition->capabilities, scene.scene(),
+                             composition->settings, context.driverFaults,      {}};
+        for (const BenchCombination& c : validationCombinations(test, composition->capabilities))
+            if (std::find(context.tooSlowCombinations.begin(), context.tooSlowCombinations.end(),
+                          "test " + std::to_string(test) + " " + c.name)
+                != context.tooSlowCombinations.end())
+                planned.tooSlow.push_back(c);
+        plan = planSceneKeys(planned, options, seed);
+    }
+    scene.close();
+    return plan;
+}
+
+// A sequence with the methods --filter and --skip leave it.
+struct ChosenKeyRun {
+    const KeySequence* sequence = nullptr;
+    std::vector<KeyMethod> methods;
+};
+
+// Each sequence under the methods --filter and --skip leave, when there are
+// two to compare.
+std::vector<ChosenKeyRun> chosenKeyRuns(int test, const KeyPlan& plan, const BenchOptions& options)
+{
+    std::vector<ChosenKeyRun> runs;
+    for (const KeySequence& sequence : plan.sequences) {
+        std::vector<KeyMethod> methods;
+        for (const KeyMethod& method : keyMethods(test))
+            if (chosenName(keyRunName(method, sequence), options))
+                methods.push_back(method);
+        if (methods.size() >= 2)
+            runs.push_back({&sequence, std::move(methods)});
+    }
+    return runs;
 }
 
 // Where a key validation's output goes.
@@ -112,15 +159,15 @@ struct StepVerdict {
 class KeySequenceRun {
 public:
     KeySequenceRun(SceneHost& host, int test, int width, int height, const BenchOptions& options,
-                   const BenchHooks& hooks, const std::vector<const KnownDriverFault*>& driverFaults,
-                   const KeyRunOutput& output, KeyValidationSummary& summary, const std::string& framesDirectory)
+                   const BenchHooks& hooks, const ValidationContext& context, const KeyRunOutput& output,
+                   KeyValidationSummary& summary, const std::string& framesDirectory)
         : test(test)
         , width(width)
         , height(height)
         , options(options)
         , scene(host, width, height, options)
         , hooks(hooks)
-        , driverFaults(driverFaults)
+        , context(context)
         , output(output)
         , summary(summary)
         , kept(framesDirectory, static_cast<std::size_t>(width) * height * 4u)
@@ -130,13 +177,7 @@ public:
     // From a scene as the validation prepares it.
     KeyPlan plan()
     {
-        openScene();
-        const FrameComposition* composition = scene.composition();
-        const KeyPlan plan = composition == nullptr ? planCubeKeys(options, summary.seed)
-                                                    : planSceneKeys({composition->kind, composition->capabilities,
-                                                                     scene.scene(), composition->settings, driverFaults},
-                                                                    options, summary.seed);
-        scene.close();
+        const KeyPlan plan = planKeysInScene(scene, test, options, summary.seed, context);
         reportErrors("at the start");
         return plan;
     }
@@ -329,7 +370,7 @@ private:
     BenchScene scene;
     std::vector<std::uint8_t>& frame = scene.frame;
     const BenchHooks& hooks;
-    const std::vector<const KnownDriverFault*>& driverFaults;
+    const ValidationContext& context;
     const KeyRunOutput output;
     KeyValidationSummary& summary;
     KeptFrames kept;
@@ -353,26 +394,17 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         findings << keyValidationSeedLine(summary.seed) << "\n";
     const FramesDirectory framesDirectory(child);
     for (int test : options.tests) {
-        KeySequenceRun run(host, test, width, height, options, hooks, context.driverFaults,
-                           {errors, findings, progress, loop}, summary, framesDirectory.path);
+        KeySequenceRun run(host, test, width, height, options, hooks, context, {errors, findings, progress, loop},
+                           summary, framesDirectory.path);
         const KeyPlan plan = run.plan();
-        // Each sequence under the methods --filter and --skip leave, when
-        // there are two to compare.
-        std::vector<std::pair<const KeySequence*, std::vector<KeyMethod>>> chosenRuns;
+        const std::vector<ChosenKeyRun> chosenRuns = chosenKeyRuns(test, plan, options);
         std::vector<std::string> names;
         int steps = 0;
         std::size_t methodCount = 0;
-        for (const KeySequence& sequence : plan.sequences) {
-            std::vector<KeyMethod> methods;
-            for (const KeyMethod& method : keyMethods(test))
-                if (chosenName(keyRunName(method, sequence), options))
-                    methods.push_back(method);
-            if (methods.size() < 2)
-                continue;
-            steps += static_cast<int>(sequence.steps.size());
-            methodCount = std::max(methodCount, methods.size());
-            chosenRuns.emplace_back(&sequence, std::move(methods));
-            names.push_back("keys " + sequence.name);
+        for (const ChosenKeyRun& chosen : chosenRuns) {
+            steps += static_cast<int>(chosen.sequence->steps.size());
+            methodCount = std::max(methodCount, chosen.methods.size());
+            names.push_back("keys " + chosen.sequence->name);
         }
         if (child == nullptr || child->from == 0)
             findings << "test " << test << ": " << steps << " key steps in " << chosenRuns.size() << " sequences under "
@@ -384,7 +416,7 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
         unitSteps.results = [&] { return validationStateJson({}, summary); };
         unitSteps.work = [&](std::size_t position, UnitTreatment) {
             const KeyValidationSummary before = summary;
-            run.run(*chosenRuns[position].first, chosenRuns[position].second);
+            run.run(*chosenRuns[position].sequence, chosenRuns[position].methods);
             summary.sequences.push_back({test, names[position], summary.steps - before.steps,
                                          summary.mismatches - before.mismatches, summary.glErrors - before.glErrors,
                                          ""});
@@ -394,6 +426,26 @@ KeyValidationSummary runKeyValidation(SceneHost& host, const BenchOptions& optio
     }
     endProgress(progress);
     return summary;
+}
+
+KeyValidationExtent keyValidationExtent(SceneHost& host, const BenchOptions& options, int width, int height,
+                                        const ValidationContext& context)
+{
+    KeyValidationExtent extent;
+    SceneOutput sceneOutput;
+    ErrorWatch errors(sceneOutput); // the scenes' own lines stay out of the output
+    BenchScene scene(host, width, height, options);
+    for (int test : options.tests)
+        for (const ChosenKeyRun& chosen :
+             chosenKeyRuns(test, planKeysInScene(scene, test, options, validationSeed(options), context), options)) {
+            const int steps = static_cast<int>(chosen.sequence->steps.size());
+            extent.steps += steps;
+            // Under each method: its scene opened with the method's first
+            // frames, then a frame pair per step.
+            extent.draws += static_cast<int>(chosen.methods.size()) * (steps + 2);
+        }
+    errors.drop();
+    return extent;
 }
 
 std::uint32_t validationSeed(const BenchOptions& options)

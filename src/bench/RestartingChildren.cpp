@@ -77,6 +77,11 @@ std::string tooSlowStillDrawingText(double idleSeconds)
     return text.str();
 }
 
+bool tooSlowStillDrawing(const std::string& status)
+{
+    return status.rfind("too slow: no frame in ", 0) == 0;
+}
+
 void appendCombinationArguments(const BenchOptions& options, std::vector<std::string>& arguments)
 {
     const auto add = [&](const std::string& name, const std::string& value) {

@@ -53,6 +53,9 @@ double childStartSeconds(const BenchOptions& options);
 // The status of a unit whose child passed the idle limit while it still
 // used the processor: "too slow: no frame in 10 s, still drawing".
 std::string tooSlowStillDrawingText(double idleSeconds);
+// Whether a unit's status is that one: the settings' own slowness, not a
+// fault of the method or the driver.
+bool tooSlowStillDrawing(const std::string& status);
 
 // The options that choose and set up the combinations (filter, skips, LOD,
 // level, slices, model) and where they are drawn (platform, device), for a

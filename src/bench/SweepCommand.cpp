@@ -119,11 +119,10 @@ int sweepCommand(SceneHost& host, const BenchOptions& options, int width, int he
         std::cerr << unsupported.size() << " combinations " << unsupported.front().status << std::endl;
     const double bound
         = sweepTimeBound(combinations, options.repeats, frameBudgetOf(options), childIdleSeconds(options));
-    const long boundSeconds = static_cast<long>(bound + 0.5);
     std::cerr << "Sweeping " << combinations << " combinations " << options.repeats
-              << " times, each test and repeat in a child process; at most " << boundSeconds / 60 << " min "
-              << boundSeconds % 60 << " s with every first frame at the " << childIdleSeconds(options)
-              << " s limit and every other at " << options.maxFrameSeconds << " s, far less as a rule" << std::endl;
+              << " times, each test and repeat in a child process; at most " << minutesAndSecondsText(bound)
+              << " with every first frame at the " << childIdleSeconds(options) << " s limit and every other at "
+              << options.maxFrameSeconds << " s, far less as a rule" << std::endl;
     const auto sweepStart = std::filesystem::file_time_type::clock::now();
     IsolatedSweepOutcome isolated = runIsolatedSweep(options, width, height, combinations, report, std::cerr);
     if (const int signal = stopSignal()) {

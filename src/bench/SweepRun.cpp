@@ -5,6 +5,7 @@
 
 #include "bench/FrameCosts.h"
 #include "bench/PngWriter.h"
+#include "bench/RestartingChildren.h"
 #include "bench/Screenshots.h"
 #include "bench/UnitLoop.h"
 #include "app/SceneHost.h"
@@ -93,7 +94,7 @@ public:
     void noteSlow(int test, const std::string& name, const std::string& status)
     {
         const std::size_t split = name.find(" / ");
-        const bool stillDrawing = status.rfind("too slow: no frame", 0) == 0;
+        const bool stillDrawing = tooSlowStillDrawing(status);
         if ((status == "timed out" || stillDrawing) && split != std::string::npos)
             slowSettingsReasons.emplace(std::make_pair(test, name.substr(split + 3)),
                                         (stillDrawing ? "too slow" : status) + " under " + name.substr(0, split));

@@ -9,8 +9,11 @@
 #include "bench/JUnitReport.h"
 #include "bench/LightingProbes.h"
 #include "bench/ReferenceRun.h"
+#include "bench/RestartingChildren.h"
 #include "bench/ValidationReport.h"
 #include "app/SceneHost.h"
+#include "measure/FrameBudget.h"
+#include "scenes/FrameComposition.h"
 #include "platform/StopRequest.h"
 
 #include <GL/glew.h>
@@ -58,6 +61,45 @@ std::string childFailureText(int failures)
     return failures > 0 ? ", " + std::to_string(failures) + " crashed or timed out" : "";
 }
 
+// ", N not compared: too slow" (what: "", " key sequences") when settings
+// were too slow for the driver.
+std::string tooSlowText(int count, const char* what = "")
+{
+    return count > 0 ? ", " + std::to_string(count) + what + " " + notComparedTooSlow : "";
+}
+
+// How many combinations the validation draws on this driver.
+int validationCombinationCount(SceneHost& host, const BenchOptions& options)
+{
+    const SceneCapabilities capabilities = currentSceneCapabilities(host.driver());
+    int count = 0;
+    for (int test : options.tests)
+        count += static_cast<int>(chosenCombinations(validationCombinations(test, capabilities), options).size());
+    return count;
+}
+
+// What the validation will draw, and a bound of its time as the sweep gives
+// one: each combination opens a fresh scene and draws its frames, and each
+// key step draws under every method, each at the hang limit at most (a
+// child that takes longer is stopped), with no mismatch to draw again.
+std::string validationStartLine(SceneHost& host, const BenchOptions& options, int width, int height,
+                                const ValidationContext& context)
+{
+    const int combinations = validationCombinationCount(host, options);
+    const KeyValidationExtent keys = keyValidationExtent(host, options, width, height, context);
+    const double limit = childIdleSeconds(options);
+    FrameBudget eachAtTheLimit;
+    eachAtTheLimit.maxFrameSeconds = limit;
+    eachAtTheLimit.warmupFrames = 0;
+    eachAtTheLimit.measuredFrames = 1;
+    const double bound = sweepTimeBound(2 * combinations + keys.draws, 1, eachAtTheLimit, limit);
+    std::ostringstream line;
+    line << "Validating " << combinations << " combinations and " << keys.steps
+         << " key steps, each test's in child processes; at most " << minutesAndSecondsText(bound)
+         << " with every scene and frame at the " << limit << " s limit, far less as a rule";
+    return line.str();
+}
+
 } // namespace
 
 int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int height)
@@ -92,6 +134,7 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     }
     ValidationContext context;
     context.driverFaults = presentFaults(report.faults);
+    std::cout << validationStartLine(host, options, width, height, context) << std::endl;
 
     std::string referenceDirectory;
     std::optional<ReferenceFrames> reference;
@@ -133,13 +176,17 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     report.combinations = summary;
     if (stopSignal() != 0)
         return stopped("after " + std::to_string(summary.combinations) + " combinations");
+    // What was too slow for the driver here, the key sequences stay out of.
+    for (const ValidationRecord& record : summary.records)
+        if (notComparedForSlowness(record.outcome))
+            context.tooSlowCombinations.push_back("test " + std::to_string(record.test) + " " + record.name);
     const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0 && summary.childFailures == 0;
     std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
               << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
               << withoutMajorityText(summary.withoutMajority) << ", " << summary.driverFaultCombinations
               << " marked as driver faults, " << summary.glErrors << " with OpenGL errors"
-              << childFailureText(summary.childFailures) << ": " << verdict(stillClean, summary.combinations)
-              << std::endl;
+              << childFailureText(summary.childFailures) << tooSlowText(summary.tooSlow) << ": "
+              << verdict(stillClean, summary.combinations) << std::endl;
     bool referenceClean = true;
     if (reference) {
         referenceClean = summary.referenceDisagreements == 0 && reference->mismatches.empty();
@@ -171,8 +218,8 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0 && keys.childFailures == 0;
     std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
               << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
-              << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures) << ": "
-              << verdict(keysClean, keys.steps) << std::endl;
+              << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures)
+              << tooSlowText(keys.tooSlow, " key sequences") << ": " << verdict(keysClean, keys.steps) << std::endl;
     report.passed = stillClean && keysClean && referenceClean && referenceUsable && lightingClean
                     && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {

@@ -125,7 +125,8 @@ std::string validationJsonText(const ValidationReport& report)
           {"withoutMajority", summary.withoutMajority},
           {"driverFaultCombinations", summary.driverFaultCombinations},
           {"withOpenGLErrors", summary.glErrors},
-          {"crashedOrTimedOut", summary.childFailures}}},
+          {"crashedOrTimedOut", summary.childFailures},
+          {"notComparedTooSlow", summary.tooSlow}}},
         {"keys",
          {{"seed", report.keys.seed},
           {"steps", report.keys.steps},
@@ -134,6 +135,7 @@ std::string validationJsonText(const ValidationReport& report)
           {"withoutMajority", report.keys.withoutMajority},
           {"withOpenGLErrors", report.keys.glErrors},
           {"crashedOrTimedOut", report.keys.childFailures},
+          {"notComparedTooSlow", report.keys.tooSlow},
           {"sequences", sequencesJson(report.keys.sequences)}}},
         {"passed", report.passed},
     };
@@ -173,6 +175,7 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
                        {"spoiledHereComparisons", combinations.spoiledHereComparisons},
                        {"spoiledHereAgreements", combinations.spoiledHereAgreements},
                        {"childFailures", combinations.childFailures},
+                       {"tooSlow", combinations.tooSlow},
                        {"records", records}}},
                      {"keys",
                       {{"seed", keys.seed},
@@ -182,6 +185,7 @@ std::string validationStateJson(const ValidationSummary& combinations, const Key
                        {"withoutMajority", keys.withoutMajority},
                        {"glErrors", keys.glErrors},
                        {"childFailures", keys.childFailures},
+                       {"tooSlow", keys.tooSlow},
                        {"sequences", sequencesJson(keys.sequences)}}}};
     return state.dump() + "\n";
 }
@@ -211,6 +215,7 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         later.whole("spoiledHereComparisons", summary.spoiledHereComparisons);
         later.whole("spoiledHereAgreements", summary.spoiledHereAgreements);
         c.whole("childFailures", summary.childFailures);
+        later.whole("tooSlow", summary.tooSlow);
         readObjects(c, "records", [&](FieldReader& entry) { summary.records.push_back(recordFrom(entry)); });
     }
     KeyValidationSummary keySummary;
@@ -224,6 +229,7 @@ bool readValidationState(const std::string& text, ValidationSummary& combination
         later.whole("withoutMajority", keySummary.withoutMajority);
         k.whole("glErrors", keySummary.glErrors);
         k.whole("childFailures", keySummary.childFailures);
+        later.whole("tooSlow", keySummary.tooSlow);
         later.objects("sequences", [&](FieldReader& entry) { keySummary.sequences.push_back(sequenceFrom(entry)); });
     }
     if (!error.empty())
@@ -249,6 +255,7 @@ void mergeValidationSummary(const ValidationSummary& child, ValidationSummary& i
     into.spoiledHereComparisons += child.spoiledHereComparisons;
     into.spoiledHereAgreements += child.spoiledHereAgreements;
     into.childFailures += child.childFailures;
+    into.tooSlow += child.tooSlow;
     into.records.insert(into.records.end(), child.records.begin(), child.records.end());
 }
 
@@ -260,5 +267,11 @@ void mergeKeyValidationSummary(const KeyValidationSummary& child, KeyValidationS
     into.withoutMajority += child.withoutMajority;
     into.glErrors += child.glErrors;
     into.childFailures += child.childFailures;
+    into.tooSlow += child.tooSlow;
     into.sequences.insert(into.sequences.end(), child.sequences.begin(), child.sequences.end());
+}
+
+bool notComparedForSlowness(const std::string& outcome)
+{
+    return outcome.rfind(notComparedTooSlow, 0) == 0;
 }

@@ -6,6 +6,7 @@
 
 #include "bench/CubeViews.h"
 #include "bench/KeptFrames.h"
+#include "bench/RestartingChildren.h"
 #include "bench/UnitLoop.h"
 #include "bench/ValidationReport.h"
 #include "app/TestInterface.h"
@@ -15,6 +16,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -316,11 +318,35 @@ ValidationSummary runValidation(SceneHost& host, const BenchOptions& options, in
         std::vector<std::string> names;
         for (const BenchCombination& c : combinations)
             names.push_back(c.name);
+        // Settings that were too slow for the driver under an earlier
+        // method, by the method: a frame that outlasts the hang limit is the
+        // settings' work, so they are drawn once, not under every method.
+        std::map<std::string, std::string> slowSettings;
+        if (child != nullptr)
+            for (const auto& [name, status] : child->leftOut)
+                for (const BenchCombination& c : combinations)
+                    if (c.name == name && !c.settingsName.empty() && tooSlowStillDrawing(status))
+                        slowSettings.emplace(c.settingsName, c.methodName);
         bool fresh = true;
         UnitSteps steps;
+        steps.treatment = [&](std::size_t position) {
+            return slowSettings.count(combinations[position].settingsName) != 0 ? UnitTreatment::Record
+                                                                                : UnitTreatment::Draw;
+        };
         steps.results = [&] { return validationStateJson(summary, {}); };
-        steps.work = [&](std::size_t position, UnitTreatment) {
+        steps.work = [&](std::size_t position, UnitTreatment treatment) {
             const BenchCombination& c = combinations[position];
+            if (treatment == UnitTreatment::Record) {
+                ValidationRecord record;
+                record.test = test;
+                record.name = c.name;
+                record.outcome = std::string(notComparedTooSlow) + " under " + slowSettings.at(c.settingsName);
+                ++summary.combinations;
+                ++summary.tooSlow;
+                findings << "test " << test << " " << c.name << ": " << record.outcome << "\n";
+                summary.records.push_back(std::move(record));
+                return;
+            }
             if (!fresh)
                 validation.reopen();
             fresh = false;

@@ -207,7 +207,7 @@ const OptionRow optionRows[] = {
          o.modelFileName = v[0];
          return std::nullopt;
      }},
-    {"--size", nullptr, 1, "WxH", "window size in pixels, like 640x480 (default: the program's own window)", applySize},
+    {"--size", nullptr, 1, "WxH", "window size in pixels, like 640x480 (default: the program's own window; with --validate 384x216)", applySize},
     {"--json", nullptr, 1, "FILE", "also write every figure and the run's description as JSON (default: none)",
      [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
          o.jsonFile = v[0];

@@ -18,6 +18,13 @@ enum class BenchPlatform { Auto, X11, Xvfb, Egl };
 // "x11", "xvfb", "egl" ("auto" for Auto).
 const char* benchPlatformName(BenchPlatform platform);
 
+// The validation's window without --size: a quarter of the program's own
+// 1536 x 864 each way. It draws every combination and key step under every
+// method, each combination in a fresh scene, and judges pictures, not
+// speed; at full size a software driver took it past a quarter of an hour.
+constexpr int validationWidth = 384;
+constexpr int validationHeight = 216;
+
 struct BenchOptions {
     BenchMode mode = BenchMode::Sweep;
     // --test 1,2,3: the scenes to run, in the order given, no repeats.
@@ -61,7 +68,8 @@ struct BenchOptions {
     // program sets them from the same lookup as velmora's.
     std::string texturesDirectory = texturesDirectoryName;
     std::string modelsDirectory = modelsDirectoryName;
-    // --size WxH; 0 x 0 means the program's own window (80 % of the screen).
+    // --size WxH; 0 x 0 means the program's own window (80 % of the screen),
+    // or with --validate validationWidth x validationHeight.
     int width = 0;
     int height = 0;
     std::string jsonFile;

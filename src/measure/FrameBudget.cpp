@@ -62,3 +62,9 @@ FrameBudget frameBudgetOf(const BenchOptions& options)
     budget.durationSeconds = options.durationSeconds;
     return budget;
 }
+
+std::string minutesAndSecondsText(double seconds)
+{
+    const long whole = static_cast<long>(seconds + 0.5);
+    return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+}

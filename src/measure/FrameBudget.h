@@ -59,3 +59,6 @@ std::string tooSlowText(double seconds);
 // at firstFrameLimitSeconds, which a combination's first frame (lists and
 // buffers built) may take before its child is judged slow or hung.
 double sweepTimeBound(int combinations, int repeats, const FrameBudget& budget, double firstFrameLimitSeconds);
+
+// "91 min 12 s": a time bound as the start lines give it, to the second.
+std::string minutesAndSecondsText(double seconds);

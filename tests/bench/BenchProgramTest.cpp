@@ -726,6 +726,119 @@ TEST_F(BenchProgram, ValidationSurvivesACrashAndAHang)
     EXPECT_NE(hang.out.find(" with OpenGL errors: passed"), std::string::npos) << hang.out;
 }
 
+// A combination or key sequence whose child passes the hang limit while
+// still drawing is too slow for the driver, not crashed or hung: it is
+// listed as not compared, skipped in the JUnit, and the run passes; the
+// settings are not drawn again under the later methods. The start line
+// counts what the run draws (test 1: 3 paths x 5 views, and 3 + 3 key
+// steps under its 2 compared paths) and bounds its time by the 2 s limit:
+// 5 x 2 x 2 s = 20 s; 15 x 2 x 2 s + 2 sequences x 2 methods x (3 + 2)
+// x 2 s = 100 s. Test 1 compares each view's two whole-cube paths and its
+// range path against the faces drawn alone: 10 comparisons.
+TEST_F(BenchProgram, ValidationReportsTooSlowSettingsWithoutFailing)
+{
+    const struct {
+        const char* name;
+        const char* arguments;
+        const char* fault;
+        const char* startLine;
+        std::vector<std::string> notCompared;
+        const char* junit;
+        const char* summaries;
+    } cases[] = {
+        {"combination",
+         "--test 2 --filter '/ PHONG / NO_USE / LOD off'",
+         "spin:USE_VERTEX_ARRAYS",
+         "Validating 5 combinations and 0 key steps, each test's in child processes; at most 0 min 20 s with every "
+         "scene and frame at the 2 s limit, far less as a rule",
+         {"test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: not compared: too slow (no frame in 2 s, still "
+          "drawing)",
+          "test 2 USE_DISPLAY_LISTS / PHONG / NO_USE / LOD off: not compared: too slow under USE_VERTEX_ARRAYS",
+          "test 2 USE_VBOS / PHONG / NO_USE / LOD off: not compared: too slow under USE_VERTEX_ARRAYS"},
+         "validation: combinations 5 0 3\n"
+         "validation: key sequences 0 0 0\n"
+         "USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off | skipped: not compared: too slow (no frame in 2 s, still "
+         "drawing)\n"
+         "USE_DISPLAY_LISTS / PHONG / NO_USE / LOD off | skipped: not compared: too slow under USE_VERTEX_ARRAYS\n"
+         "USE_VBOS / PHONG / NO_USE / LOD off | skipped: not compared: too slow under USE_VERTEX_ARRAYS\n",
+         "5 1 3 0 | 0 0 0 | True\n"},
+        {"key sequence",
+         "--test 1 --walk 3",
+         "spin:DRAW_ELEMENTS / keys walk",
+         "Validating 15 combinations and 6 key steps, each test's in child processes; at most 1 min 40 s with every "
+         "scene and frame at the 2 s limit, far less as a rule",
+         {"test 1 keys walk: not compared: too slow (no frame in 2 s, still drawing)"},
+         "validation: combinations 15 0 0\n"
+         "validation: key sequences 2 0 1\n"
+         "keys walk | skipped: not compared: too slow (no frame in 2 s, still drawing)\n",
+         "15 10 0 0 | 3 1 0 | True\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path junit = directory / "validate.xml";
+        const fs::path json = directory / "validate.json";
+        const ProgramResult run
+            = bench(std::string("--validate ") + c.arguments + " --size 64x64 --seed 7 --hang-seconds 2 --output-dir '"
+                        + directory.string() + "' --junit '" + junit.string() + "' --json '" + json.string() + "'",
+                    std::string("VELMORA_BENCH_FAULT='") + c.fault + "'");
+        EXPECT_EQ(0, run.status) << c.name << "\n" << run.out << run.err;
+        EXPECT_EQ(std::vector<std::string>{c.startLine}, linesStartingWith(run.out, "Validating ")) << c.name;
+        std::vector<std::string> notCompared;
+        for (const std::string& line : linesStartingWith(run.out, "test "))
+            if (line.find(": not compared") != std::string::npos)
+                notCompared.push_back(line);
+        EXPECT_EQ(c.notCompared, notCompared) << c.name << "\n" << run.out;
+        EXPECT_EQ(std::string::npos, run.out.find("crashed or timed out")) << c.name << "\n" << run.out;
+        // The counts, and each case skipped or failed, as CI reads them.
+        EXPECT_EQ(c.junit, python(R"(import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+for suite in root.iter('testsuite'):
+    print(suite.get('name'), suite.get('tests'), suite.get('failures'), suite.get('skipped'))
+for case in root.iter('testcase'):
+    for kind in ('skipped', 'failure'):
+        if case.find(kind) is not None:
+            print(case.get('name'), '|', kind + ':', case.find(kind).get('message'))
+)",
+                                  junit))
+            << c.name;
+        // combinations, comparisons, not compared for slowness, crashed |
+        // the same of the key validation (steps) | passed
+        EXPECT_EQ(c.summaries, python("import json, sys\n"
+                                      "d = json.load(open(sys.argv[1]))\n"
+                                      "s, k = d['summary'], d['keys']\n"
+                                      "print(s['combinations'], s['comparisons'], s['notComparedTooSlow'],\n"
+                                      "      s['crashedOrTimedOut'], '|', k['steps'], k['notComparedTooSlow'],\n"
+                                      "      k['crashedOrTimedOut'], '|', d['passed'])\n",
+                                      json))
+            << c.name;
+    }
+}
+
+// The combinations found too slow are handed to the key children, whose
+// sequences stay out of those settings (here the defaults' Phong without a
+// stage, found too slow under vertex arrays) instead of being stopped there.
+TEST_F(BenchProgram, KeySequencesStayOutOfSettingsFoundTooSlow)
+{
+    std::string skips;
+    for (const char* other : {"FIXED", "BLINN", "GAUSSIAN", "TOON", "GOOCH", "PASS_THRU", "CREATE", "LOD on", "fog",
+                              "outline", "texture", "spherical", "environment", "motion blur"})
+        skips += std::string(" --skip '") + other + "'";
+    const ProgramResult run = bench("--validate --test 2" + skips
+                                        + " --slices 8 --walk 3 --size 64x64 --seed 7 --hang-seconds 2 "
+                                          "--output-dir '"
+                                        + directory.string() + "'",
+                                    "VELMORA_BENCH_FAULT='spin:USE_VERTEX_ARRAYS / PHONG'");
+    EXPECT_EQ(0, run.status) << run.out << run.err;
+    const std::vector<std::string> plan = linesStartingWith(run.out, "test 2: ");
+    ASSERT_EQ(1u, plan.size()) << run.out;
+    EXPECT_TRUE(std::regex_search(plan[0], std::regex(", [1-9][0-9]* that lead to settings too slow for this driver$")))
+        << plan[0];
+    EXPECT_EQ(std::string::npos, run.out.find("keys from the defaults: not compared")) << run.out;
+    EXPECT_EQ(
+        1u, linesStartingWith(run.out, "test 2 USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: not compared: too slow (")
+                .size())
+        << run.out;
+}
+
 // --screenshots: each combination's last measured frame as a PNG named
 // after it, the cube in colour on the scene's white and black, and one
 // contact sheet: three tiles 256 wide with gaps of 8, each 256 tall with

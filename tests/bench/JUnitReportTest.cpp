@@ -135,12 +135,15 @@ TEST(JUnitReport, ValidationHasACasePerCombinationAndPerKeySequence)
                             record(2, "Immediate / LOD", "not compared"),
                             record(3, "VBOs / <fog>", "crashed: SIGABRT"),
                             disagrees,
-                            explained};
+                            explained,
+                            record(3, "Immediate / Toon", "not compared: too slow (no frame in 10 s, still drawing)"),
+                            record(3, "Lists / Toon", "not compared: too slow under Immediate")};
     KeyValidationSummary keys;
     keys.sequences = {{1, "keys walk", 24, 0, 0, ""},
                       {2, "keys walk", 24, 3, 0, ""},
                       {2, "keys lighting", 6, 0, 1, ""},
-                      {3, "keys walk", 0, 0, 0, "timed out"}};
+                      {3, "keys walk", 0, 0, 0, "timed out"},
+                      {3, "keys lighting", 0, 0, 0, "not compared: too slow (no frame in 10 s, still drawing)"}};
     EXPECT_EQ("suite validation: combinations\n"
               "test 1 | Immediate mode | passed | \n"
               "test 2 | VBOs / Phong | failure | mismatch: 120 pixels differ from the majority (Lists, VAOs)\n"
@@ -151,12 +154,15 @@ TEST(JUnitReport, ValidationHasACasePerCombinationAndPerKeySequence)
               "test 3 | VBOs / <fog> | failure | crashed: SIGABRT\n"
               "test 3 | Lists / fixed | failure | disagrees with the reference: 0.25 of the pixels fail\n"
               "test 3 | VAOs / fixed | passed | \n"
+              "test 3 | Immediate / Toon | skipped | not compared: too slow (no frame in 10 s, still drawing)\n"
+              "test 3 | Lists / Toon | skipped | not compared: too slow under Immediate\n"
               "suite validation: key sequences\n"
               "test 1 keys | keys walk | passed | \n"
               "test 2 keys | keys walk | failure | 3 mismatches in 24 key steps, 0 with OpenGL errors\n"
               "test 2 keys | keys lighting | failure | 0 mismatches in 6 key steps, 1 with OpenGL errors\n"
               "test 3 keys | keys walk | failure | timed out\n"
-              "total 13 7 1\n",
+              "test 3 keys | keys lighting | skipped | not compared: too slow (no frame in 10 s, still drawing)\n"
+              "total 16 7 4\n",
               parsedCases(junitXmlText(validationJUnitSuites(combinations, keys))));
 }
 

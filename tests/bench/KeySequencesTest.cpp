@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -225,6 +226,48 @@ TEST(KeySequences, TheWalkDrawsAgainWhereAKeyWouldDrawLinesOrBeRefused)
             EXPECT_FALSE(settings.useGeometryExplosion) << "after " << name;
         }
         EXPECT_GT(statesWithAStage, 30);
+    }
+}
+
+// Settings the combinations found too slow for the driver (under immediate
+// mode on the dragon) are left out of every sequence whatever the method in
+// use, as the walk of 300 keys and the table sequence show when pressed
+// again: a lighting model without a stage whatever the effects, and an
+// effect whatever the lighting and stage.
+TEST(KeySequences, TheSequencesStayOutOfSettingsTooSlowForTheDriver)
+{
+    const struct {
+        const char* slow;
+        std::function<bool(const SceneSettings&)> in;
+    } cases[] = {
+        {"USE_NO_CACHING_METHOD_1 / GOOCH / NO_USE / LOD off",
+         [](const SceneSettings& s) {
+             return s.currentLightingModel == GOOCH && s.currentGeometryShader == NO_USE && !s.useLOD;
+         }},
+        {"USE_NO_CACHING_METHOD_1 / PHONG / high-quality outline",
+         [](const SceneSettings& s) { return s.useHighQualityOutline != 0; }},
+    };
+    for (const auto& c : cases) {
+        KeyPlanScene scene = preparedScene(ML, allFeatures());
+        for (const BenchCombination& combination : validationCombinations(3, allFeatures()))
+            if (combination.name == c.slow)
+                scene.tooSlow.push_back(combination);
+        ASSERT_EQ(1u, scene.tooSlow.size()) << c.slow;
+        ASSERT_NE(USE_NO_CACHING_METHOD_1, scene.settings.currentVBOTest);
+        BenchOptions options;
+        options.walkLength = 300;
+        const KeyPlan plan = planSceneKeys(scene, options, 5);
+        EXPECT_GT(plan.leftOutTooSlow, 0) << c.slow;
+        for (const KeySequence& sequence : plan.sequences) {
+            ViewSettings view = scene.view;
+            SceneSettings settings = scene.settings;
+            for (const BenchKey& key : sequence.setup)
+                pressKey(ML, scene.capabilities, view, settings, key);
+            for (const BenchKey& key : sequence.steps) {
+                pressKey(ML, scene.capabilities, view, settings, key);
+                EXPECT_FALSE(c.in(settings)) << c.slow << ": " << sequence.name << " after " << keyName(key);
+            }
+        }
     }
 }
 
