@@ -560,14 +560,16 @@ for case in root.iter('testcase'):
 // A combination whose frames after the first take longer than the limit is
 // recorded with the frame's time, and the sweep moves on, without drawing
 // it again in the next repeat: the cartoon outline through a geometry
-// shader takes seconds per frame on a software driver.
+// shader takes seconds per frame on a software driver. The hang limit is
+// set far above it: on a loaded machine that frame can take longer than the
+// default 10 s, which is the hang rule's case, not this one's.
 TEST_F(BenchProgram, ASlowCombinationIsRecordedAsTooSlow)
 {
     if (driverLevel() != "native")
         GTEST_SKIP() << "runs at the native level";
     const fs::path json = directory / "run.json";
     const ProgramResult run = bench("--test 2 --filter 'USE_VBOS / TOON / PASS_THRU / LOD off' --size 128x128 "
-                                    "--frames 1 --repeats 2 --max-frame-seconds 0.5 --json '"
+                                    "--frames 1 --repeats 2 --max-frame-seconds 0.5 --hang-seconds 300 --json '"
                                     + json.string() + "'");
     EXPECT_EQ(0, run.status) << run.err;
     EXPECT_EQ("", python("import json, re, sys\n"
