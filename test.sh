@@ -5,10 +5,10 @@
 #     X display, at the native driver level) and, beside them, the
 #     end-to-end run of the three scenes at the native driver level;
 #  2. a ThreadSanitizer build running the parallel producer's tests;
-#  3. the Release build running every test through ctest: the GL tests on
-#     EGL with no X server at every driver level, the end-to-end ones on an
-#     X display; then the small validation's frames drawn on a private Xvfb
-#     and on EGL, which must agree byte for byte;
+#  3. the Release build running every test through ctest with no X server:
+#     the GL tests on EGL at every driver level, the end-to-end ones each on
+#     a private Xvfb of its own, among them the small validation's frames
+#     drawn on a private Xvfb and on EGL, which must agree byte for byte;
 #  4. a short soak of tools/soak.sh, 12 seconds and one round of its
 #     repeated phrase per scene (tools/soak.sh alone runs longer ones);
 #  5. the libFuzzer targets of fuzz/ from the sanitizer build, 5 seconds
@@ -36,8 +36,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the Release and thread builds keep gcc's view of the code. The fuzz
 # targets are built here too, instrumented with the same sanitizers, so
 # the fuzz stage compiles nothing again.
+# lld links the ninety test programs with their debug information in a
+# third of the time the default linker takes.
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld \
     -DVELMORA_SANITIZE=address -DVELMORA_FUZZ=ON -DVELMORA_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$root/build-sanitize"
 stage "1. sanitizer build"
@@ -60,12 +62,12 @@ cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build"
 stage "3. release build"
 cd "$root/build"
-# No X server for these: the GL tests make their contexts on EGL.
-env -u DISPLAY ctest -LE e2e --output-on-failure -j "$jobs"
-"$root/tools/with-display.sh" ctest -L e2e --output-on-failure -j "$jobs"
+# No X server for these: the GL tests make their contexts on EGL, the
+# end-to-end ones start their own. One more at a time than there are
+# cores: the end-to-end tests spend part of their time waiting on the
+# program they drive.
+env -u DISPLAY ctest --output-on-failure -j "$((jobs + 1))"
 stage "3. release tests"
-"$root/tools/compare-hosts.sh" "$root/build/src/velmora-bench" "$root/build/run"
-stage "3. the hosts agree"
 
 # Random keys, resizes and drags on each scene after a warm-up; fails on a
 # crash, a hang or an OpenGL error. (Memory growth is judged on runs of 25

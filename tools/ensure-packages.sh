@@ -11,7 +11,7 @@ build_packages="cmake ninja-build g++ pkg-config freeglut3-dev libglew-dev libgl
 build_packages="$build_packages libegl-dev libegl-mesa0"
 run_packages="xvfb xauth x11-utils gnuplot-nox xfonts-base"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
-    python3 gnuplot-nox clang libclang-rt-14-dev xfonts-base"
+    python3 gnuplot-nox clang libclang-rt-14-dev lld xfonts-base"
 # `cpack -G DEB`: dpkg-shlibdeps works out the package's Depends line, and
 # CPack asks file which installed files are programs. The tests build the
 # package too.

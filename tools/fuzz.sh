@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets of fuzz/ with clang (build-fuzz) and runs each
 # for SECONDS (default 10) from a fresh copy of its seeds. Prints per target
 # the executions, the coverage libFuzzer reached and the findings (crash,
-# timeout, out-of-memory and leak files). Exits 1 when a finding lies in our
+# timeout, out-of-memory and leak files). As many targets run at a time as
+# there are cores. Exits 1 when a finding lies in our
 # code or cannot be placed. Listed apart, without failing the run: a
 # finding whose first located frame is inside Assimp, or (model_arrays) that
 # Assimp's import alone repeats; and one its input alone does not repeat (a
@@ -58,17 +59,33 @@ failed=0
 report=""
 printf '%-16s %12s %10s %14s %18s %s\n' target executions coverage "findings ours" "findings in Assimp" \
     "not reproduced"
-for target in $targets; do
-    work="$runs/$target"
+# One target per core at a time; each libFuzzer process fuzzes on one core.
+fuzz_target() {
+    local target="$1" work="$runs/$1" status=0
     mkdir -p "$work/corpus" "$work/findings" "$work/reports"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/" 2>/dev/null || true
     cp "$runs/generated-seeds/$target/"* "$work/corpus/" 2>/dev/null || true
-    status=0
     # Fork mode keeps fuzzing past a finding, so that one crash inside
     # Assimp does not end the model target's run in its first second.
     "$build/fuzz/fuzz_$target" -fork=1 -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
         -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
         -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log.txt" 2>&1 || status=$?
+    echo "$status" >"$work/status"
+}
+running=0
+for target in $targets; do
+    if [ "$running" -ge "$(nproc)" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    fuzz_target "$target" &
+    running=$((running + 1))
+done
+wait
+
+for target in $targets; do
+    work="$runs/$target"
+    status="$(cat "$work/status")"
     executions="$(grep -o '^#[0-9]*: cov' "$work/log.txt" | tail -n 1 | tr -dc '0-9')"
     coverage="$(grep -o 'cov: [0-9]*' "$work/log.txt" | tail -n 1 | cut -d' ' -f2)"
     ours=0

@@ -141,6 +141,8 @@ phrase_length=8
 # a few says nothing: three, from a 30-second run, once failed at +17 %.
 # 30-minute runs, with 140 samples and more, held within 5 %.
 judged_samples=90
+# A round lasts 10 s at the least, so shorter runs never reach the samples.
+memory_judged_seconds=$((judged_samples * 10))
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 
@@ -397,8 +399,12 @@ soak_scene() {
         # The lighting models and drawing paths three times round: the
         # driver's per-state caches (shader variants, each program with and
         # without the cartoon outline) take a few rounds to fill on the
-        # dragon, and before they are full they look like growth.
-        [ "$test" = 1 ] || warm+=(5 6 1 3 4 2 F1 F2 F3 F4 F5 5 6 1 3 4 2 F1 F2 F3 F4 F5 5 6 1 3 4 2)
+        # dragon, and before they are full they look like growth. Once round
+        # when the run is too short for its memory to be judged.
+        if [ "$test" != 1 ]; then
+            warm+=(5 6 1 3 4 2 F1 F2 F3 F4 F5)
+            [ "$seconds" -lt "$memory_judged_seconds" ] || warm+=(5 6 1 3 4 2 F1 F2 F3 F4 F5 5 6 1 3 4 2)
+        fi
         xdo windowsize "$window" 1600 1000
         resizes=$((resizes + 1))
         for key in "${warm[@]}"; do

@@ -1,5 +1,9 @@
 // velmora-bench as a user runs it: the real binary, its exit status, its
 // output and the files it writes, read back with python3's own parsers.
+// The runs that may draw on X see a private Xvfb of this test's own, so
+// that the test needs no display and may run beside others.
+
+#include "ProgramRun.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,18 @@ protected:
 
     fs::path directory;
 };
+
+// The private X server every test of this program shares; DISPLAY points at
+// it from the start.
+class PrivateDisplay : public ::testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.failure(); }
+
+private:
+    PrivateXServer server;
+};
+
+const ::testing::Environment* const privateDisplay = ::testing::AddGlobalTestEnvironment(new PrivateDisplay);
 
 } // namespace
 
