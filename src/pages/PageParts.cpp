@@ -97,7 +97,7 @@ std::string pageEnd()
 
 PageCell textCell(const std::string& key, const std::string& text)
 {
-    return {key, text, htmlEscaped(text), ""};
+    return {key, text.empty() ? std::nullopt : std::optional<std::string>(text), htmlEscaped(text), ""};
 }
 
 PageCell numberCell(const std::string& key, double value, const char* format)
