@@ -100,6 +100,8 @@ BenchReport hostileReport()
         endedRow(2, "VBOs / Gouraud", "too slow: one frame took 4.20 s"),
         endedRow(2, "VBOs / Flat", "not drawn: its settings were too slow under VBOs"),
         endedRow(3, "Immediate / Phong", "exited with status 3"),
+        // Cut short before its first frame: counted as measured, with no figure.
+        endedRow(3, "Immediate / Gouraud", ""),
     };
     return report;
 }
@@ -116,7 +118,7 @@ TEST(SweepPage, AReportWithNoMeasuredFrameMakesAWholePageWithEveryRow)
     EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_EQ(html.substr(html.size() - 8), "</html>\n");
     EXPECT_NE(html.find("<body data-page=\"sweep\">"), std::string::npos);
-    EXPECT_EQ(occurrences(html, "<tr class=\"row combination\""), 6u);
+    EXPECT_EQ(occurrences(html, "<tr class=\"row combination\""), 7u);
     // Only the page's own script tag: none of the data's.
     EXPECT_EQ(occurrences(html, "<script"), 1u);
     EXPECT_EQ(html.find("<b>"), std::string::npos);
@@ -133,6 +135,7 @@ TEST(SweepPage, AReportWithNoMeasuredFrameMakesAWholePageWithEveryRow)
         {"VBOs / Gouraud", "too slow"},
         {"VBOs / Flat", "not drawn"},
         {"Immediate / Phong", "crashed"},
+        {"Immediate / Gouraud", "measured"},
     };
     for (const auto& row : rows) {
         const std::string tr = rowNamed(html, row.escapedName);
