@@ -102,7 +102,8 @@ std::string commandLineText(int argc, char* argv[])
 
 bool prepareHtmlDirectory(BenchOptions& options, std::string& error)
 {
-    if (options.htmlDirectory.empty())
+    // Listing the keys draws nothing and makes no page.
+    if (options.htmlDirectory.empty() || options.mode == BenchMode::ListKeys)
         return true;
     std::error_code failure;
     fs::create_directories(options.htmlDirectory, failure);
