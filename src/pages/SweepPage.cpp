@@ -53,8 +53,10 @@ std::vector<PageCell> combinationCells(const SweepPage& page, const CombinationR
     cells.push_back(textCell("name", result.name));
     PageCell status = textCell("status", word);
     status.cssClass = "status-" + dashed(word);
+    // The whole status says why; the word leads where the status does not
+    // start with it ("crashed: exited with status 3").
     if (!result.status.empty() && result.status != word)
-        status.html = htmlEscaped(result.status);
+        status.html = htmlEscaped(result.status.rfind(word, 0) == 0 ? result.status : word + ": " + result.status);
     cells.push_back(status);
     if (measured(result)) {
         const CombinationFigures figures = figuresOf(result);

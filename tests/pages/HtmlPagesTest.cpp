@@ -145,6 +145,7 @@ TEST(SweepPage, AReportWithNoMeasuredFrameMakesAWholePageWithEveryRow)
             EXPECT_EQ(valueOf(tr, key), "(none)") << row.escapedName << " " << key;
         EXPECT_EQ(tr.find("<svg"), std::string::npos) << tr;
     }
+    EXPECT_NE(rowNamed(html, "Immediate / Phong").find(">crashed: exited with status 3</td>"), std::string::npos);
 }
 
 TEST(SweepPage, FiguresInDataValuesAreTheHandComputedOnes)
