@@ -995,4 +995,13 @@ print('whole' if text.endswith('</html>\n') else 'cut')
               "pictures 3 missing []\n"
               "whole\n",
               python(pageCheck, validationPage));
+
+    // A directory that cannot be made: one line before anything is drawn.
+    std::ofstream(directory / "file") << "in the way";
+    const ProgramResult blocked = bench("--test 1 --html '" + (directory / "file" / "page").string() + "'", "DISPLAY=");
+    EXPECT_EQ(2, blocked.status);
+    EXPECT_EQ(1u, linesStartingWith(blocked.err, "").size()) << blocked.err;
+    EXPECT_EQ(0u, blocked.err.rfind(std::string(VELMORA_BENCH_BINARY) + ": cannot make the page's directory "
+                                    + (directory / "file" / "page").string() + ": "))
+        << blocked.err;
 }
