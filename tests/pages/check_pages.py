@@ -43,6 +43,18 @@ SWEEP_FIGURES = {
 }
 
 
+# The page's status words and how the JSON's status texts start; an empty
+# text means measured.
+STATUS_PREFIXES = ("too slow", "timed out", "crashed", "not supported", "not drawn")
+
+
+def status_word(text):
+    for prefix in STATUS_PREFIXES:
+        if text.startswith(prefix):
+            return prefix
+    return "measured" if text == "" else text
+
+
 class Checks:
     """Collects failures, so that one run reports all of them."""
 
@@ -191,20 +203,24 @@ def check_sweep(driver, report, checks):
         combination = expected.get(key)
         if combination is None:
             continue
-        status = combination.get("status", "measured")
+        status = status_word(combination.get("status", ""))
         checks.expect(row.get_attribute("data-status") == status,
                       "test %s %s: status %r, not %r" % (key + (row.get_attribute("data-status"), status)))
+        errors = combination.get("glErrors", 0) + combination.get("debugMessages", 0)
+        checks.expect(number_or_none(cell_value(row, "errors")) == errors,
+                      "test %s %s: errors %s, not %d" % (key + (cell_value(row, "errors"), errors)))
+        if status != "measured":
+            continue
         for cell, field in SWEEP_FIGURES.items():
-            if field not in combination or combination[field] is None:
+            if combination.get(field) is None or (field == "gpuMsPerFrame" and combination.get("gpuTimeUnavailable")):
                 continue
             value = number_or_none(cell_value(row, cell))
             checks.expect(value is not None and close_enough(value, combination[field]),
                           "test %s %s: %s is %s, not %s" % (key + (cell, value, combination[field])))
         checks.expect(row.find_elements(By.CSS_SELECTOR, "td[data-key='frames'] svg.strip"),
                       "test %s %s: no frame-time strip" % key)
-        if status == "measured":
-            checks.expect(row.find_elements(By.CSS_SELECTOR, "td[data-key='picture'] a > img.thumbnail"),
-                          "test %s %s: no thumbnail" % key)
+        checks.expect(row.find_elements(By.CSS_SELECTOR, "td[data-key='picture'] a > img.thumbnail"),
+                      "test %s %s: no thumbnail" % key)
     tests = sorted({str(c["test"]) for c in report["combinations"]})
     for test in tests:
         section = driver.find_elements(By.CSS_SELECTOR, "section.test#test-%s" % test)
