@@ -1,4 +1,5 @@
 #include "bench/BenchProgram.h"
+#include "bench/ReportPages.h"
 
 #include "bench/BenchCommands.h"
 #include "bench/ChildProtocol.h"
@@ -100,9 +101,17 @@ int runVelmoraBench(int argc, char* argv[])
         return 2;
     }
     BenchOptions options = parsed.options;
+    options.commandLine = commandLineText(argc, argv);
     if (options.mode == BenchMode::Help) {
         std::cout << benchUsageText(program);
         return 0;
+    }
+    {
+        std::string error;
+        if (!prepareHtmlDirectory(options, error)) {
+            std::cerr << program << ": " << error << "\n";
+            return 2;
+        }
     }
     if (options.mode == BenchMode::Compare)
         return compareCommand(options);

@@ -80,6 +80,18 @@ struct ValidationContext {
 constexpr const char* notComparedTooSlow = "not compared: too slow";
 bool notComparedForSlowness(const std::string& outcome);
 
+// The pictures written of a mismatch: two methods' frames, their
+// difference per channel and the differing pixels in white on black.
+struct MismatchImages {
+    std::string firstMethod;
+    std::string secondMethod;
+    std::string firstFile;
+    std::string secondFile;
+    std::string differenceFile;
+    std::string differingFile;
+    bool written = false;
+};
+
 // One combination of a validation, for the JSON report.
 struct ValidationRecord {
     int test = 0;
@@ -105,6 +117,12 @@ struct ValidationRecord {
     // it" or empty (not compared with it).
     std::string referenceOutcome;
     double referenceFailingFraction = 0.0;
+    // For "mismatch", known to the parent that judged it (not in the
+    // children's state): the method, the largest channel difference and the
+    // pictures that show it.
+    std::string method;
+    int largestDifference = 0;
+    MismatchImages images;
 };
 
 // Runs options.repeats interleaved sweeps of options.tests in a window of

@@ -229,3 +229,18 @@ void injectFault(const BenchChild* child, const std::string& unitName)
     if (kind == "spin")
         for (volatile unsigned long turns = 0;; turns = turns + 1) { }
 }
+
+bool frameAlterationPlanted(const BenchChild& child, const std::string& combinationName)
+{
+    const std::string kind = "alter:";
+    return child.fault.rfind(kind, 0) == 0 && matchesFilter(combinationName, child.fault.substr(kind.size()));
+}
+
+void alterFrame(std::vector<std::uint8_t>& rgba)
+{
+    for (std::size_t pixel = 0; pixel + 4 <= rgba.size(); pixel += 7 * 4) {
+        rgba[pixel] = 255;
+        rgba[pixel + 1] = 0;
+        rgba[pixel + 2] = 255;
+    }
+}

@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -34,7 +35,8 @@ constexpr const char* childPartVariable = "VELMORA_BENCH_CHILD_PART";
 // Where a validation child keeps the frames later methods are compared
 // with, shared by the children of one test.
 constexpr const char* childFramesVariable = "VELMORA_BENCH_CHILD_FRAMES";
-// Test seam, read by children only: "crash:TEXT", "hang:TEXT" or "spin:TEXT".
+// Test seam, read by children only: "crash:TEXT", "hang:TEXT", "spin:TEXT"
+// or "alter:TEXT".
 constexpr const char* childFaultVariable = "VELMORA_BENCH_FAULT";
 
 // A unit left out by a child, and why: "crashed: SIGSEGV".
@@ -60,7 +62,9 @@ struct BenchChild {
     // Test seam: "crash:TEXT", "hang:TEXT" or "spin:TEXT" makes the first
     // unit whose name contains TEXT raise SIGSEGV, never finish while
     // waiting, or never finish while computing (a key sequence's runs are
-    // named like "USE_VBOS / keys walk").
+    // named like "USE_VBOS / keys walk"). "alter:TEXT" changes some pixels
+    // of the validation frame of the first combination whose name contains
+    // TEXT, so that its method disagrees with the others.
     std::string fault;
 };
 
@@ -135,3 +139,9 @@ std::vector<std::string> readTraceEvents(const std::string& prefix);
 // The test seam of the isolation tests: a crash or a hang in the unit
 // named, as a faulty driver would cause.
 void injectFault(const BenchChild* child, const std::string& unitName);
+
+// The "alter:TEXT" seam: whether the child is to change the frame of the
+// combination named, and the change (every seventh pixel made magenta, a
+// difference no tolerance passes).
+bool frameAlterationPlanted(const BenchChild& child, const std::string& combinationName);
+void alterFrame(std::vector<std::uint8_t>& rgba);

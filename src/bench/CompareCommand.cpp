@@ -4,6 +4,7 @@
 #include "bench/BenchCommands.h"
 
 #include "bench/JUnitReport.h"
+#include "bench/ReportPages.h"
 #include "measure/BenchCompare.h"
 #include "measure/TextTable.h"
 
@@ -52,5 +53,8 @@ int compareCommand(const BenchOptions& options)
             return 2;
         }
     }
-    return slowdownCalled(comparison) ? 1 : 0;
+    const int status = slowdownCalled(comparison) ? 1 : 0;
+    if (!options.htmlDirectory.empty() && !writeComparePage(options, comparison, status, std::cerr))
+        return 2;
+    return status;
 }

@@ -184,9 +184,17 @@ int runValidationChild(SceneHost& host, const BenchOptions& options, int width, 
     std::ofstream findings(child.resultsPrefix + ".findings", std::ios::app);
     std::ostream nowhere(nullptr); // the parent shows the progress
     SceneOutput sceneOutput;
+    BenchHooks hooks;
+    hooks.alterValidationFrame = [&child, altered = false](const BenchCombination& c,
+                                                           std::vector<std::uint8_t>& rgba) mutable {
+        if (!altered && frameAlterationPlanted(child, c.name)) {
+            alterFrame(rgba);
+            altered = true;
+        }
+    };
     if (child.part == "keys")
         runKeyValidation(host, options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
     else
-        runValidation(host, options, width, height, findings, nowhere, sceneOutput, {}, context, &child);
+        runValidation(host, options, width, height, findings, nowhere, sceneOutput, hooks, context, &child);
     return 0;
 }

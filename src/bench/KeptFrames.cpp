@@ -142,21 +142,29 @@ std::string differenceText(const ImageDifference& difference)
            + std::to_string(difference.differingPixels) + " pixels differ";
 }
 
-void writeMismatchImages(const std::string& stem, const std::string& firstName, const std::vector<std::uint8_t>& first,
-                         const std::string& secondName, const std::vector<std::uint8_t>& second, int width, int height,
-                         std::ostream& findings)
+MismatchImages writeMismatchImages(const std::string& stem, const std::string& firstName,
+                                   const std::vector<std::uint8_t>& first, const std::string& secondName,
+                                   const std::vector<std::uint8_t>& second, int width, int height,
+                                   std::ostream& findings)
 {
-    const std::string firstFile = stem + "-" + firstName + ".png";
-    const std::string secondFile = stem + "-" + secondName + ".png";
-    const std::string differenceFile = stem + "-" + firstName + "-vs-" + secondName + "-difference.png";
+    MismatchImages images;
+    images.firstMethod = firstName;
+    images.secondMethod = secondName;
+    images.firstFile = stem + "-" + firstName + ".png";
+    images.secondFile = stem + "-" + secondName + ".png";
+    images.differenceFile = stem + "-" + firstName + "-vs-" + secondName + "-difference.png";
+    images.differingFile = stem + "-" + firstName + "-vs-" + secondName + "-differing.png";
     std::string error;
-    const bool written = writePng(firstFile, width, height, first, error)
-                         && writePng(secondFile, width, height, second, error)
-                         && writePng(differenceFile, width, height, differenceImage(first, second, 4), error);
-    if (written)
-        findings << "  images: " << firstFile << ", " << secondFile << ", " << differenceFile << "\n";
+    images.written = writePng(images.firstFile, width, height, first, error)
+                     && writePng(images.secondFile, width, height, second, error)
+                     && writePng(images.differenceFile, width, height, differenceImage(first, second, 4), error)
+                     && writePng(images.differingFile, width, height, differingPixelsImage(first, second, 4), error);
+    if (images.written)
+        findings << "  images: " << images.firstFile << ", " << images.secondFile << ", " << images.differenceFile
+                 << "\n";
     else
         findings << "  images not written: " << error << "\n";
+    return images;
 }
 
 SettingsVerdict judgeSettings(const std::string& where, const std::string& stem, const SettingsPictures& pictures,
@@ -165,6 +173,8 @@ SettingsVerdict judgeSettings(const std::string& where, const std::string& stem,
     SettingsVerdict verdict;
     verdict.agreement = judgeMethods(pictures.picture);
     verdict.differingPixels.assign(pictures.methods.size(), 0);
+    verdict.largestDifference.assign(pictures.methods.size(), 0);
+    verdict.images.assign(pictures.methods.size(), {});
     const MethodAgreement& agreement = verdict.agreement;
     if (agreement.allAgree())
         return verdict;
@@ -179,10 +189,11 @@ SettingsVerdict judgeSettings(const std::string& where, const std::string& stem,
         for (std::size_t odd : agreement.oddOnes) {
             const ImageDifference difference = compare(majority.front(), odd);
             verdict.differingPixels[odd] = difference.differingPixels;
+            verdict.largestDifference[odd] = difference.maxChannelDifference;
             findings << "MISMATCH " << where << ": "
                      << oddOneText(pictures.methods[odd], majorityNames, pictures.methods.size()) << ", "
                      << differenceText(difference) << "\n";
-            writeMismatchImages(stem, pictures.methods[majority.front()], pictureOf(majority.front()),
+            verdict.images[odd] = writeMismatchImages(stem, pictures.methods[majority.front()], pictureOf(majority.front()),
                                 pictures.methods[odd], pictureOf(odd), width, height, findings);
         }
         return verdict;
@@ -195,17 +206,28 @@ SettingsVerdict judgeSettings(const std::string& where, const std::string& stem,
     for (std::size_t group = 1; group < agreement.groups.size(); ++group) {
         const ImageDifference difference = compare(first, agreement.groups[group].front());
         findings << "; group " << group + 1 << " differs from group 1: " << differenceText(difference);
-        for (std::size_t method : agreement.groups[group])
+        for (std::size_t method : agreement.groups[group]) {
             verdict.differingPixels[method] = difference.differingPixels;
+            verdict.largestDifference[method] = difference.maxChannelDifference;
+        }
         if (group == 1)
-            for (std::size_t method : agreement.groups.front())
+            for (std::size_t method : agreement.groups.front()) {
                 verdict.differingPixels[method] = difference.differingPixels;
+                verdict.largestDifference[method] = difference.maxChannelDifference;
+            }
     }
     findings << "\n";
     for (std::size_t group = 1; group < agreement.groups.size(); ++group) {
         const std::size_t other = agreement.groups[group].front();
-        writeMismatchImages(stem, pictures.methods[first], pictureOf(first), pictures.methods[other], pictureOf(other),
-                            width, height, findings);
+        const MismatchImages images = writeMismatchImages(stem, pictures.methods[first], pictureOf(first),
+                                                          pictures.methods[other], pictureOf(other), width, height,
+                                                          findings);
+        // The first group's methods show with the second group's pair.
+        for (std::size_t method : agreement.groups[group])
+            verdict.images[method] = images;
+        if (group == 1)
+            for (std::size_t method : agreement.groups.front())
+                verdict.images[method] = images;
     }
     return verdict;
 }
@@ -257,6 +279,9 @@ void judgeKeptCombinations(const KeptFrames& kept, int test, int width, int heig
             }
             record.outcome = "mismatch";
             record.differingPixels = verdict.differingPixels[method];
+            record.method = pictures->methods[method];
+            record.largestDifference = verdict.largestDifference[method];
+            record.images = verdict.images[method];
             record.oddOneOut = agreement.majority.has_value();
             record.majority = majority;
         }

@@ -72,8 +72,9 @@ std::string differenceText(const ImageDifference& difference);
 std::string methodList(const std::vector<std::string>& methods);
 
 // Two pictures and their difference as PNG files named from stem and the
-// methods, and a line naming them (or why they were not written).
-void writeMismatchImages(const std::string& stem, const std::string& firstName, const std::vector<std::uint8_t>& first,
+// methods, and a line naming them (or why they were not written); beside
+// them the differing pixels, for the report page.
+MismatchImages writeMismatchImages(const std::string& stem, const std::string& firstName, const std::vector<std::uint8_t>& first,
                          const std::string& secondName, const std::vector<std::uint8_t>& second, int width, int height,
                          std::ostream& findings);
 
@@ -84,6 +85,10 @@ struct SettingsVerdict {
     // or from the first group's (the first group's own: from the second's)
     // without a majority; zero for a method that agrees.
     std::vector<std::size_t> differingPixels;
+    // Per method, as differingPixels: the largest channel difference, and
+    // the pictures written of it.
+    std::vector<int> largestDifference;
+    std::vector<MismatchImages> images;
 };
 
 // Judges the settings' pictures; a disagreement is written to findings,

@@ -8,6 +8,7 @@
 #include "bench/ContactSheet.h"
 #include "bench/IsolatedSweep.h"
 #include "bench/JUnitReport.h"
+#include "bench/ReportPages.h"
 #include "bench/RestartingChildren.h"
 #include "bench/Screenshots.h"
 #include "app/SceneHost.h"
@@ -189,6 +190,10 @@ int sweepCommand(SceneHost& host, const BenchOptions& options, int width, int he
             status = 1;
         }
     }
+    // Last, so that its exit status counts every output above.
+    if (!options.htmlDirectory.empty()
+        && !writeSweepPage(options, report, stopSignal() != 0 ? 128 + stopSignal() : status, sweepStart, std::cerr))
+        status = 1;
     if (stopSignal() == 0)
         std::cerr << sweepSummaryText(report) << (status != 0 && sweepExitStatus(report) == 0
                                                        ? " (and an output above could not be written)"

@@ -9,6 +9,7 @@
 #include "bench/JUnitReport.h"
 #include "bench/LightingProbes.h"
 #include "bench/ReferenceRun.h"
+#include "bench/ReportPages.h"
 #include "bench/RestartingChildren.h"
 #include "bench/ValidationReport.h"
 #include "app/SceneHost.h"
@@ -134,6 +135,18 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     }
     ValidationContext context;
     context.driverFaults = presentFaults(report.faults);
+    // The verdict lines, printed and kept for the page.
+    std::vector<std::string> summaryLines;
+    const auto verdictLine = [&](const std::string& line) {
+        std::cout << line << std::endl;
+        summaryLines.push_back(line);
+    };
+    const auto withPage = [&](int status) {
+        if (!options.htmlDirectory.empty()
+            && !writeValidationPage(options, report, summaryLines, width, height, status, std::cerr))
+            return status == 0 ? 1 : status;
+        return status;
+    };
     std::cout << validationStartLine(host, options, width, height, context) << std::endl;
 
     std::string referenceDirectory;
@@ -168,7 +181,7 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
             std::filesystem::remove_all(referenceDirectory);
         if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report)))
             std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
-        return 128 + stopSignal();
+        return withPage(128 + stopSignal());
     };
     if (stopSignal() != 0)
         return stopped("while the reference drew");
@@ -181,12 +194,16 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
         if (notComparedForSlowness(record.outcome))
             context.tooSlowCombinations.push_back("test " + std::to_string(record.test) + " " + record.name);
     const bool stillClean = summary.mismatches == 0 && summary.glErrors == 0 && summary.childFailures == 0;
-    std::cout << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
-              << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
-              << withoutMajorityText(summary.withoutMajority) << ", " << summary.driverFaultCombinations
-              << " marked as driver faults, " << summary.glErrors << " with OpenGL errors"
-              << childFailureText(summary.childFailures) << tooSlowText(summary.tooSlow) << ": "
-              << verdict(stillClean, summary.combinations) << std::endl;
+    {
+        std::ostringstream line;
+        line << "Validation on " << report.renderer << " (" << report.version << "): " << summary.combinations
+             << " combinations, " << summary.comparisons << " comparisons, " << summary.mismatches << " mismatches"
+             << withoutMajorityText(summary.withoutMajority) << ", " << summary.driverFaultCombinations
+             << " marked as driver faults, " << summary.glErrors << " with OpenGL errors"
+             << childFailureText(summary.childFailures) << tooSlowText(summary.tooSlow) << ": "
+             << verdict(stillClean, summary.combinations);
+        verdictLine(line.str());
+    }
     bool referenceClean = true;
     if (reference) {
         referenceClean = summary.referenceDisagreements == 0 && reference->mismatches.empty();
@@ -203,11 +220,13 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
             std::cout << "Of the combinations a fault of this driver spoils, " << summary.spoiledHereComparisons
                       << " compared with " << options.reference << ": " << summary.spoiledHereAgreements
                       << " agree, the others differ as the fault explains" << std::endl;
-        std::cout << "Reference " << options.reference << " (" << reference->renderer
-                  << "): " << summary.referenceComparisons << " compared, " << summary.referenceDisagreements
-                  << " disagreements, " << reference->mismatches.size() << " mismatches among its methods, "
-                  << summary.notInReference.size()
-                  << " not in the reference: " << verdict(referenceClean, summary.referenceComparisons) << std::endl;
+        std::ostringstream line;
+        line << "Reference " << options.reference << " (" << reference->renderer
+             << "): " << summary.referenceComparisons << " compared, " << summary.referenceDisagreements
+             << " disagreements, " << reference->mismatches.size() << " mismatches among its methods, "
+             << summary.notInReference.size()
+             << " not in the reference: " << verdict(referenceClean, summary.referenceComparisons);
+        verdictLine(line.str());
         std::filesystem::remove_all(referenceDirectory);
     }
     std::cout << keyValidationSeedLine(validationSeed(options)) << std::endl;
@@ -216,21 +235,25 @@ int validateCommand(SceneHost& host, const BenchOptions& chosen, int width, int 
     if (stopSignal() != 0)
         return stopped("in the key sequences, after " + std::to_string(keys.steps) + " key steps");
     const bool keysClean = keys.mismatches == 0 && keys.glErrors == 0 && keys.childFailures == 0;
-    std::cout << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
-              << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
-              << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures)
-              << tooSlowText(keys.tooSlow, " key sequences") << ": " << verdict(keysClean, keys.steps) << std::endl;
+    {
+        std::ostringstream line;
+        line << "Key validation with seed " << keys.seed << ": " << keys.steps << " key steps, " << keys.comparisons
+             << " comparisons, " << keys.mismatches << " mismatches" << withoutMajorityText(keys.withoutMajority)
+             << ", " << keys.glErrors << " with OpenGL errors" << childFailureText(keys.childFailures)
+             << tooSlowText(keys.tooSlow, " key sequences") << ": " << verdict(keysClean, keys.steps);
+        verdictLine(line.str());
+    }
     report.passed = stillClean && keysClean && referenceClean && referenceUsable && lightingClean
                     && summary.combinations + keys.steps > 0;
     if (!options.jsonFile.empty() && !writeWholeFile(options.jsonFile, validationJsonText(report))) {
         std::cerr << "velmora-bench: cannot write " << options.jsonFile << "\n";
-        return 1;
+        return withPage(1);
     }
     if (!options.junitFile.empty()
         && !writeWholeFile(options.junitFile, junitXmlText(validationJUnitSuites(summary, keys)))) {
         std::cerr << "velmora-bench: cannot write " << options.junitFile << "\n";
-        return 1;
+        return withPage(1);
     }
-    return report.passed ? 0 : 1;
+    return withPage(report.passed ? 0 : 1);
 }
 

@@ -311,6 +311,14 @@ const OptionRow optionRows[] = {
          o.screenshotsDirectory = v[0];
          return std::nullopt;
      }},
+    {"--html", nullptr, 1, "DIR",
+     "also write a report page DIR/index.html of the sweep, validation or comparison, with its pictures inside DIR "
+     "(a sweep without --screenshots puts its screenshots in DIR/shots); it opens from the file system in any "
+     "browser (default: none)",
+     [](BenchOptions& o, const std::vector<std::string>& v) -> std::optional<std::string> {
+         o.htmlDirectory = v[0];
+         return std::nullopt;
+     }},
     {"--compare", nullptr, 2, "OLD NEW",
      "instead of measuring, compare two JSON reports: per combination the ratio of the median frame times, its "
      "bootstrap 95 % interval and the Mann-Whitney p of the repeats; exit status 1 for a change called slower",

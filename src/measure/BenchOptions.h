@@ -105,6 +105,12 @@ struct BenchOptions {
     // --screenshots DIR: the last measured frame of each combination as
     // PNG, and a contact sheet per test.
     std::string screenshotsDirectory;
+    // --html DIR: DIR/index.html, a page of the sweep, validation or
+    // comparison, with the pictures it shows inside DIR.
+    std::string htmlDirectory;
+    // The command line as given, for the pages: no option, the program
+    // sets it.
+    std::string commandLine;
     // --compare OLD.json NEW.json
     std::string compareOld;
     std::string compareNew;

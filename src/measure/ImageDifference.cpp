@@ -91,6 +91,23 @@ std::vector<std::uint8_t> differenceImage(const std::vector<std::uint8_t>& a, co
     return image;
 }
 
+std::vector<std::uint8_t> differingPixelsImage(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                               int channels)
+{
+    const std::size_t size = std::max(a.size(), b.size());
+    std::vector<std::uint8_t> image(size);
+    const std::size_t step = static_cast<std::size_t>(channels);
+    const std::size_t colours = channels == 4 ? 3 : step;
+    for (std::size_t pixel = 0; pixel + step <= size; pixel += step) {
+        bool differs = false;
+        for (std::size_t channel = 0; channel < colours; ++channel)
+            differs = differs || channelDifference(a, b, pixel + channel) > 0;
+        for (std::size_t channel = 0; channel < step; ++channel)
+            image[pixel + channel] = channels == 4 && channel == 3 ? 255 : (differs ? 255 : 0);
+    }
+    return image;
+}
+
 ToleranceResult compareImagesTolerant(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width,
                                       int height, int channels, const ImageTolerance& tolerance)
 {

@@ -20,6 +20,11 @@ ImageDifference compareImages(const std::vector<std::uint8_t>& a, const std::vec
 std::vector<std::uint8_t> differenceImage(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
                                           int channels);
 
+// White where some colour channel differs at all, black elsewhere: where
+// a difference of one level is, too faint to see in differenceImage.
+std::vector<std::uint8_t> differingPixelsImage(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b,
+                                               int channels);
+
 // How far two frames may differ and still count as the same picture: rounding
 // of a few levels and edges that land one pixel over, but not missing lines,
 // streaks or changed colours.

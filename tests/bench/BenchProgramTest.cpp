@@ -923,3 +923,76 @@ for name in sorted(os.listdir(sys.argv[1])):
                                     + (directory / "file" / "shots").string() + ": "))
         << blocked.err;
 }
+
+// --html: a sweep with a crashed combination and a validation with one
+// method's frame changed each make a whole page whose every picture lies
+// inside its directory (made by the program); the changed method is named
+// the odd one out beside its picture, the majority's and their difference.
+TEST_F(BenchProgram, ReportPagesOfASweepAndOfAValidation)
+{
+    if (driverLevel() != "native")
+        GTEST_SKIP() << "runs at the native level";
+    const std::string pageCheck = R"(import html.parser, os, sys
+class Page(html.parser.HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.lines, self.sources = [], []
+    def handle_starttag(self, tag, attributes):
+        a = dict(attributes)
+        classes = (a.get('class') or '').split()
+        if tag == 'body':
+            self.lines.append('page ' + a['data-page'])
+        if tag == 'tr' and 'combination' in classes:
+            self.lines.append(a['data-name'] + ': ' + (a.get('data-status') or a.get('data-outcome')))
+        if tag == 'img':
+            self.sources.append(a['src'])
+            if 'method-picture' in classes:
+                self.lines.append('picture of ' + a['data-method'])
+            if 'difference' in classes:
+                self.lines.append('difference')
+        self.odd = tag == 'span' and 'odd-method' in classes
+    def handle_data(self, data):
+        if getattr(self, 'odd', False):
+            self.lines.append('odd one out ' + data)
+            self.odd = False
+page = Page()
+text = open(os.path.join(sys.argv[1], 'index.html')).read()
+page.feed(text)
+print(*page.lines, sep='\n')
+print('pictures', len(page.sources), 'missing', [s for s in page.sources if not os.path.isfile(os.path.join(sys.argv[1], s))])
+print('whole' if text.endswith('</html>\n') else 'cut')
+)";
+    const fs::path sweepPage = directory / "pages" / "sweep";
+    const ProgramResult sweep = bench("--platform egl --test 1 --frames 2 --repeats 1 --size 64x64 --html '"
+                                          + sweepPage.string() + "'",
+                                      "VELMORA_BENCH_FAULT=crash:DRAW_ELEMENTS");
+    EXPECT_EQ(1, sweep.status) << sweep.err;
+    EXPECT_EQ("page sweep\n"
+              "DRAW_ARRAYS: measured\n"
+              "DRAW_ELEMENTS: crashed\n"
+              "DRAW_RANGE_ELEMENTS: measured\n"
+              "pictures 3 missing []\n"
+              "whole\n",
+              python(pageCheck, sweepPage));
+
+    const fs::path validationPage = directory / "pages" / "validation";
+    const ProgramResult validation
+        = bench("--platform egl --validate --test 2 --filter '/ PHONG / NO_USE / LOD off' --size 64x64 --seed 1 "
+                "--walk 0 --html '"
+                    + validationPage.string() + "'",
+                "VELMORA_BENCH_FAULT='alter:USE_VBOS / PHONG'");
+    EXPECT_EQ(1, validation.status) << validation.out << validation.err;
+    EXPECT_EQ("page validate\n"
+              "USE_NO_CACHING_METHOD_1 / PHONG / NO_USE / LOD off: matches\n"
+              "USE_NO_CACHING_METHOD_2 / PHONG / NO_USE / LOD off: matches\n"
+              "USE_VERTEX_ARRAYS / PHONG / NO_USE / LOD off: matches\n"
+              "USE_DISPLAY_LISTS / PHONG / NO_USE / LOD off: matches\n"
+              "USE_VBOS / PHONG / NO_USE / LOD off: mismatch\n"
+              "picture of USE_NO_CACHING_METHOD_1\n"
+              "picture of USE_VBOS\n"
+              "difference\n"
+              "odd one out USE_VBOS\n"
+              "pictures 3 missing []\n"
+              "whole\n",
+              python(pageCheck, validationPage));
+}

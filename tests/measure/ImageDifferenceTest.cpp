@@ -58,6 +58,17 @@ TEST(ImageDifference, DifferenceImageIsTheChannelDistanceWithOpaqueAlpha)
     EXPECT_EQ((Bytes{3, 0, 5, 255, 255, 1, 0, 7}), differenceImage(a, b, 3));
 }
 
+// White wherever a colour channel differs by any amount, a level included;
+// alpha alone is no difference.
+TEST(ImageDifference, DifferingPixelsImageIsWhiteOnBlack)
+{
+    const Bytes a = {10, 20, 30, 255, 0, 0, 0, 255, 5, 5, 5, 255};
+    const Bytes b = {10, 20, 31, 255, 0, 0, 0, 7, 200, 5, 5, 255};
+    EXPECT_EQ((Bytes{255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255}), differingPixelsImage(a, b, 4));
+    // Three channels: four pixels, the first and third differ.
+    EXPECT_EQ((Bytes{255, 255, 255, 0, 0, 0, 255, 255, 255, 0, 0, 0}), differingPixelsImage(a, b, 3));
+}
+
 namespace {
 
 using Colour = std::vector<std::uint8_t>;
