@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Proves each browser check by planting its fault in a copy of a page and
 expecting the checker to report it. Works on the hand-written pages of
-tests/pages/fixtures and on pages velmora-bench wrote (same arguments as
+tests/browser/fixtures and on pages velmora-bench wrote (same arguments as
 check_pages.py, after the page kind).
 
 Usage:
