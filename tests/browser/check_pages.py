@@ -255,8 +255,9 @@ def check_validate(driver, report, odd_method, checks):
     checks.expect(driver.find_elements(By.CSS_SELECTOR, "section#driver-faults"), "no driver-faults section")
     mismatched = [k for k, o in expected.items() if o == "mismatch"]
     figures = driver.find_elements(By.CSS_SELECTOR, "section#mismatches figure.mismatch")
-    checks.expect(len(figures) == len(mismatched), "%d mismatch figures for %d mismatches"
-                  % (len(figures), len(mismatched)))
+    # Methods without a majority share one figure: at most one per mismatch, at least one.
+    checks.expect(len(figures) <= len(mismatched) and bool(figures) == bool(mismatched),
+                  "%d mismatch figures for %d mismatches" % (len(figures), len(mismatched)))
     if odd_method is None:
         return
     if not checks.expect(figures, "no mismatch figure for the planted mismatch"):
