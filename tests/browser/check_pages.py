@@ -300,7 +300,9 @@ def check_compare(driver, first, second, slower, checks):
                   % (len(ratios), len(common)))
     checks.expect(sorted(r.get_attribute("data-verdict") for r in ratios) == sorted(s[2] for s in shown),
                   "the ratio table's verdicts differ from the forest's")
-    checks.expect(driver.find_elements(By.CSS_SELECTOR, "ul#warnings"), "no warnings list")
+    # The list is left out when there is nothing to warn of.
+    checks.expect(all(w.get_attribute("class") == "warning"
+                      for w in driver.find_elements(By.CSS_SELECTOR, "ul#warnings > li")), "a warning not li.warning")
 
 
 def check_literal(driver, text, checks):

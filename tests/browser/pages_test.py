@@ -22,8 +22,8 @@ import check_pages  # noqa: E402
 # Small runs: a few combinations of one test on a small window.
 SWEEP = ["--test", "2", "--filter", "USE_VBOS / PHONG", "--frames", "5", "--repeats", "2", "--size", "256x256"]
 VALIDATE = ["--validate", "--test", "2", "--filter", "/ NO_USE /", "--size", "256x256"]
-# Compare needs enough frames for a threefold slowdown to be called.
-COMPARED = ["--test", "2", "--filter", "/ PHONG / NO_USE", "--frames", "20", "--repeats", "2", "--size", "128x128"]
+# A change is called only from 5 repeats on.
+COMPARED = ["--test", "2", "--filter", "/ PHONG / NO_USE", "--frames", "5", "--repeats", "5", "--size", "128x128"]
 SLOWED = "USE_VBOS / PHONG / NO_USE / LOD off"
 # The validation child alters this combination's frame: its method is the odd one out.
 PLANTED = "USE_DISPLAY_LISTS / PHONG / NO_USE"
