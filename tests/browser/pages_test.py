@@ -3,7 +3,8 @@
 checks them in headless Chromium with check_pages.py.
 
 Usage:
-  pages_test.py KIND BENCH RUN_DIRECTORY      KIND: sweep, validate, mismatch, compare, escape
+  pages_test.py KIND BENCH RUN_DIRECTORY [--keep DIR]
+    KIND: sweep, validate, mismatch, compare, escape
   pages_test.py --screenshots DIR BENCH RUN_DIRECTORY
     (one picture of each page kind: report-sweep.png, report-validate.png,
      report-compare.png; the ctest tests never write them)
@@ -128,12 +129,17 @@ def main():
     parser.add_argument("bench")
     parser.add_argument("run_directory")
     parser.add_argument("--screenshots", metavar="DIR")
+    parser.add_argument("--keep", metavar="DIR", help="make the pages in DIR (made empty) and leave them there")
     arguments = parser.parse_args()
     if (arguments.kind is None) == (arguments.screenshots is None):
         parser.error("name one KIND or --screenshots DIR")
     binary, run = os.path.abspath(arguments.bench), os.path.abspath(arguments.run_directory)
     failures = []
     with tempfile.TemporaryDirectory(prefix="velmora-pages-") as work:
+        if arguments.keep:
+            shutil.rmtree(arguments.keep, ignore_errors=True)
+            os.makedirs(arguments.keep)
+            work = os.path.abspath(arguments.keep)
         if arguments.kind:
             failures = KINDS[arguments.kind](binary, run, work)
         else:
