@@ -258,6 +258,9 @@ def check_validate(driver, report, odd_method, checks):
     # Methods without a majority share one figure: at most one per mismatch, at least one.
     checks.expect(len(figures) <= len(mismatched) and bool(figures) == bool(mismatched),
                   "%d mismatch figures for %d mismatches" % (len(figures), len(mismatched)))
+    table = driver.find_elements(By.CSS_SELECTOR, "table.data.combinations")
+    if table and expected:
+        check_filter(driver, table[0], [n for _, n in expected], checks)
     if odd_method is None:
         return
     if not checks.expect(figures, "no mismatch figure for the planted mismatch"):
@@ -276,8 +279,6 @@ def check_validate(driver, report, odd_method, checks):
     odd = figure.find_elements(By.CSS_SELECTOR, "span.odd-method")
     checks.expect(odd and odd[0].text.strip() == odd_method, "odd method %r, not the planted %r"
                   % (odd[0].text if odd else None, odd_method))
-    check_filter(driver, driver.find_element(By.CSS_SELECTOR, "table.data.combinations"),
-                 [n for _, n in expected], checks)
 
 
 def check_compare(driver, first, second, slower, checks):

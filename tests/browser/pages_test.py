@@ -22,7 +22,8 @@ import check_pages  # noqa: E402
 
 # Small runs: a few combinations of one test on a small window.
 SWEEP = ["--test", "2", "--filter", "USE_VBOS / PHONG", "--frames", "5", "--repeats", "2", "--size", "256x256"]
-VALIDATE = ["--validate", "--test", "2", "--filter", "/ NO_USE /", "--size", "256x256"]
+# Test 1 validates its key sequences too.
+VALIDATE = ["--validate", "--test", "1", "--size", "128x128"]
 # A change is called only from 5 repeats on.
 COMPARED = ["--test", "2", "--filter", "/ PHONG / NO_USE", "--frames", "5", "--repeats", "5", "--size", "128x128"]
 SLOWED = "USE_VBOS / PHONG / NO_USE / LOD off"
@@ -113,7 +114,7 @@ def escape(binary, run, work, screenshot=None):
     os.makedirs(hostile_run + "/Models")
     os.symlink(os.path.join(run, "Textures"), hostile_run + "/Textures")
     shutil.copy(os.path.join(run, "Models", "colored_sphere.ply"), hostile_run + "/Models/" + HOSTILE_MODEL)
-    bench(binary, hostile_run, ["--test", "3", "--model", HOSTILE_MODEL, "--filter", "USE_VBOS / PHONG / NO_USE",
+    bench(binary, hostile_run, ["--test", "3", "--model", HOSTILE_MODEL, "--filter", "/ PHONG / NO_USE",
                                 "--frames", "3", "--repeats", "1", "--size", "64x64",
                                 "--html", work + "/escape", "--json", work + "/escape.json"])
     return check(work + "/escape", screenshot, json=work + "/escape.json", literal=HOSTILE_MODEL)

@@ -99,7 +99,7 @@ FAULTS = {
                 " }, true); });</script>"), "after sorting"),
     ],
     "validate": COMMON + [
-        ("an outcome mislabelled", edit(r'data-outcome="agree"', 'data-outcome="mismatch"'), "outcome"),
+        ("an outcome mislabelled", edit(r'data-outcome="(?!mismatch")[^"]*"', 'data-outcome="mismatch"'), "outcome"),
         ("a missing difference picture", remove_picture("difference"), "did not load"),
         ("a missing method picture", remove_picture("method-picture"), "not loaded"),
         ("the odd method misnamed", edit(r'(<span class="odd-method">)([^<]*)', r"\1not-\2"), "odd method"),
@@ -123,6 +123,7 @@ LITERAL = [
 def prove(kind, arguments, driver):
     """Runs the unaltered page, then each fault on a fresh copy; returns the unnoticed ones."""
     unnoticed = []
+    unplanted = []
     unaltered_wait = check_pages.WAIT_SECONDS
     clean = check_pages.run_checks(arguments, driver)
     print("unaltered %s page: %s" % (kind, "; ".join(clean.failures) or "passes"))
@@ -133,7 +134,13 @@ def prove(kind, arguments, driver):
         with tempfile.TemporaryDirectory(prefix="velmora-fault-") as copy:
             page = os.path.join(copy, "page")
             shutil.copytree(arguments.directory, page)
-            plant(page)
+            try:
+                plant(page)
+            except RuntimeError as absent:
+                # The page holds nothing this fault alters (no key sequences, say).
+                print("%-40s -> cannot be planted here: %s" % (name, absent))
+                unplanted.append(name)
+                continue
             planted = argparse.Namespace(**{**vars(arguments), "directory": page, "screenshot": None})
             # Each copy is a new path: the browser's cache never serves the unaltered page.
             # A planted fault often means waiting out the limit: a shorter one, as the
@@ -147,11 +154,16 @@ def prove(kind, arguments, driver):
             print("%-40s -> %s" % (name, noticed[0][:150] if noticed else "UNNOTICED (%s)" % failures))
             if not noticed:
                 unnoticed.append(name)
+    if unplanted and arguments.directory.startswith(FIXTURES):
+        unnoticed += unplanted
     return unnoticed
 
 
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures")
+
+
 def fixture_arguments(kind):
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", kind)
+    root = os.path.join(FIXTURES, kind)
     common = dict(directory=root, json=None, odd_method=None, compare=None, slower=None, literal=None,
                   screenshot=None)
     if kind == "sweep":
