@@ -154,6 +154,7 @@ def check_sorting(driver, table, key, checks):
         except TimeoutException:
             checks.expect(False, "%s header's aria-sort is %r, not %s"
                           % (key, header[0].get_attribute("aria-sort"), direction))
+            return
         shown = [number_or_none(cell_value(r, key)) for r in rows(driver, table)]
         checks.expect(shown == expected, "rows after sorting by %s %s: %s, not %s"
                       % (key, direction, shown, expected))

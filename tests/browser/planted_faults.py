@@ -145,7 +145,7 @@ def prove(kind, arguments, driver):
             # Each copy is a new path: the browser's cache never serves the unaltered page.
             # A planted fault often means waiting out the limit: a shorter one, as the
             # unaltered page above has shown the page reacts well within it.
-            check_pages.WAIT_SECONDS = 5
+            check_pages.WAIT_SECONDS = 2
             try:
                 failures = check_pages.run_checks(planted, driver).failures
             finally:
