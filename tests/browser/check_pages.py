@@ -332,6 +332,20 @@ def main():
     return 1 if checks.failures else 0
 
 
+# What a picture of each kind shows first: the part below the run's details.
+SCREENSHOT_TOP = {"sweep": "section.test", "validate": "section#mismatches figure.mismatch, table.data.combinations",
+                  "compare": "svg#forest"}
+
+
+def take_screenshot(driver, kind, path):
+    driver.set_window_size(1280, 900)
+    top = driver.find_elements(By.CSS_SELECTOR, SCREENSHOT_TOP.get(kind, "body"))
+    if top:
+        driver.execute_script("arguments[0].scrollIntoView(); window.scrollBy(0, -16);", top[0])
+    driver.save_screenshot(path)
+    driver.execute_script("window.scrollTo(0, 0);")
+
+
 def read_json(path):
     with open(path, encoding="utf-8") as opened:
         return json.load(opened)
@@ -348,7 +362,7 @@ def run_checks(arguments, driver=None):
             check_loading(driver, arguments.directory, checks)
             kind = driver.find_element(By.TAG_NAME, "body").get_attribute("data-page")
             if arguments.screenshot:
-                driver.save_screenshot(arguments.screenshot)
+                take_screenshot(driver, kind, arguments.screenshot)
             if kind == "sweep":
                 check_sweep(driver, read_json(arguments.json), checks)
             elif kind == "validate":
