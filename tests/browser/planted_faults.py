@@ -8,7 +8,7 @@ Usage:
   planted_faults.py sweep DIR --json RUN.json [--literal TEXT]
   planted_faults.py validate DIR --json VALIDATION.json --odd-method M
   planted_faults.py compare DIR --compare A.json B.json --slower TEST:NAME
-  planted_faults.py fixtures            (all three hand-written pages)
+  planted_faults.py fixtures [sweep|validate|compare]   (the hand-written pages)
 Prints each fault and the failure it produced; exit status 1 when a fault
 went unnoticed (or the unaltered page fails).
 """
@@ -187,8 +187,11 @@ def main():
     parser.add_argument("--literal")
     arguments = parser.parse_args()
     arguments.screenshot = None
-    runs = ([(k, fixture_arguments(k)) for k in ("sweep", "validate", "compare")]
-            if arguments.kind == "fixtures" else [(arguments.kind, arguments)])
+    if arguments.kind == "fixtures":
+        kinds = [arguments.directory] if arguments.directory else ["sweep", "validate", "compare"]
+        runs = [(k, fixture_arguments(k)) for k in kinds]
+    else:
+        runs = [(arguments.kind, arguments)]
     unnoticed = []
     with tempfile.TemporaryDirectory(prefix="velmora-chromium-") as profile:
         driver = check_pages.open_browser(profile)
