@@ -253,6 +253,10 @@ def check_validate(driver, report, odd_method, checks):
     probes = [p for p in report.get("lightingProbes", [])]
     checks.expect(len(driver.find_elements(By.CSS_SELECTOR, "section#lighting-probes tr.row.probe"))
                   >= len([p for p in probes if p.get("ran")]), "fewer probe rows than probes that ran")
+    for probe in driver.find_elements(By.CSS_SELECTOR, "section#lighting-probes tr.row.probe"):
+        checks.expect(probe.find_elements(By.CSS_SELECTOR, "span.swatch.expected")
+                      and probe.find_elements(By.CSS_SELECTOR, "span.swatch.drawn"),
+                      "a probe row without its expected and drawn swatches")
     checks.expect(driver.find_elements(By.CSS_SELECTOR, "section#driver-faults"), "no driver-faults section")
     mismatched = [k for k, o in expected.items() if o == "mismatch"]
     figures = driver.find_elements(By.CSS_SELECTOR, "section#mismatches figure.mismatch")
@@ -277,6 +281,9 @@ def check_validate(driver, report, odd_method, checks):
     count = number_or_none(pixels[0].text.replace(",", "").split()[0]) if pixels and pixels[0].text else None
     checks.expect(count is not None and count > 0, "differing pixels %r, not above 0"
                   % (pixels[0].text if pixels else None))
+    largest = figure.find_elements(By.CSS_SELECTOR, "span.largest-difference")
+    checks.expect(largest and (number_or_none(largest[0].text) or 0) > 0, "largest difference %r, not above 0"
+                  % (largest[0].text if largest else None))
     odd = figure.find_elements(By.CSS_SELECTOR, "span.odd-method")
     checks.expect(odd and odd[0].text.strip() == odd_method, "odd method %r, not the planted %r"
                   % (odd[0].text if odd else None, odd_method))

@@ -104,6 +104,8 @@ FAULTS = {
         ("a missing method picture", remove_picture("method-picture"), "not loaded"),
         ("the odd method misnamed", edit(r'(<span class="odd-method">)([^<]*)', r"\1not-\2"), "odd method"),
         ("no differing pixels", edit(r'(<span class="differing-pixels">)[0-9,]+', r"\g<1>0"), "differing pixels"),
+        ("no largest difference", edit(r'(<span class="largest-difference">)[0-9]+', r"\g<1>0"), "largest difference"),
+        ("a probe without its drawn swatch", edit(r'class="swatch drawn"', 'class="swatch"'), "swatches"),
         ("a key-sequence row dropped", edit(r'<tr class="row key-sequence".*?</tr>', ""), "key-sequence"),
         ("a filter that hides nothing", inject(SWALLOW % ("input", "input")), "while filtering"),
     ],
