@@ -339,7 +339,7 @@ def main():
     return 1 if checks.failures else 0
 
 
-# What a picture of each kind shows first: the part below the run's details.
+# What a picture of each kind shows first: the tables below the run's details.
 SCREENSHOT_TOP = {"sweep": "section.test", "validate": "section#mismatches figure.mismatch, table.data.combinations",
                   "compare": "svg#forest"}
 
