@@ -12,6 +12,9 @@ build_packages="$build_packages libegl-dev libegl-mesa0"
 run_packages="xvfb xauth x11-utils gnuplot-nox xfonts-base"
 test_packages="xvfb xauth xdotool imagemagick x11-utils libgtest-dev libgmock-dev apitrace
     python3 gnuplot-nox clang libclang-rt-14-dev lld xfonts-base"
+# The report pages checked in a headless browser (tests/browser); the
+# selenium module is Debian's, so the checks run /usr/bin/python3.
+test_packages="$test_packages chromium chromium-driver python3-selenium"
 # `cpack -G DEB`: dpkg-shlibdeps works out the package's Depends line, and
 # CPack asks file which installed files are programs. The tests build the
 # package too.
