@@ -9,6 +9,8 @@
 #     the GL tests on EGL at every driver level, the end-to-end ones each on
 #     a private Xvfb of its own, among them the small validation's frames
 #     drawn on a private Xvfb and on EGL, which must agree byte for byte;
+#     then the report pages, made by real runs, checked in headless
+#     Chromium;
 #  4. a short soak of tools/soak.sh, 12 seconds and one round of its
 #     repeated phrase per scene (tools/soak.sh alone runs longer ones);
 #  5. the libFuzzer targets of fuzz/ from the sanitizer build, 5 seconds
@@ -66,8 +68,12 @@ cd "$root/build"
 # end-to-end ones start their own. One more at a time than there are
 # cores: the end-to-end tests spend part of their time waiting on the
 # program they drive.
-env -u DISPLAY ctest --output-on-failure -j "$((jobs + 1))"
+env -u DISPLAY ctest -LE browser --output-on-failure -j "$((jobs + 1))"
 stage "3. release tests"
+# The report pages in headless Chromium, beside nothing heavier than the
+# small runs that make them.
+env -u DISPLAY ctest -L browser --output-on-failure -j "$jobs"
+stage "3. browser tests"
 
 # Random keys, resizes and drags on each scene after a warm-up; fails on a
 # crash, a hang or an OpenGL error. (Memory growth is judged on runs of 25

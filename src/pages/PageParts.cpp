@@ -25,7 +25,9 @@ svg.strip rect { fill: #4a78b0; }
 img.thumbnail { max-width: 96px; }
 img.contact-sheet { max-width: 100%; }
 figure.mismatch { border: 1px solid #ccc; padding: 0.5em; display: inline-block; }
-figure.mismatch img { max-width: 256px; margin-right: 4px; image-rendering: pixelated; }
+/* Small frames drawn larger, each pixel kept square, so that a single
+   differing pixel can be seen. */
+figure.mismatch img { width: 256px; max-width: 100%; margin-right: 4px; image-rendering: pixelated; }
 span.swatch { display: inline-block; width: 1.5em; height: 1em; border: 1px solid #888; vertical-align: middle; }
 dl { display: grid; grid-template-columns: max-content auto; gap: 2px 1em; }
 dt { font-weight: bold; }
