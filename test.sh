@@ -65,10 +65,10 @@ cmake --build "$root/build"
 stage "3. release build"
 cd "$root/build"
 # No X server for these: the GL tests make their contexts on EGL, the
-# end-to-end ones start their own. One more at a time than there are
-# cores: the end-to-end tests spend part of their time waiting on the
-# program they drive.
-env -u DISPLAY ctest -LE browser --output-on-failure -j "$((jobs + 1))"
+# end-to-end ones start their own. (One more at a time than there are
+# cores saved some 40 s, but the dragon tessellated at level 33 then took
+# over two minutes to answer its keys.)
+env -u DISPLAY ctest -LE browser --output-on-failure -j "$jobs"
 stage "3. release tests"
 # The report pages in headless Chromium, beside nothing heavier than the
 # small runs that make them.
