@@ -6,7 +6,7 @@ filter, pictures and links, and the page kind's own sections.
 Usage:
   check_pages.py DIR --json RUN.json                 (a sweep's page)
   check_pages.py DIR --json VALIDATION.json [--odd-method M]
-  check_pages.py DIR --compare A.json B.json --slower TEST:NAME
+  check_pages.py DIR --compare A.json B.json [--slower TEST:NAME]
   any of them with  [--literal TEXT] [--screenshot FILE]
 Exit status 0 when every check passes, 1 otherwise (each failure printed).
 """
@@ -170,10 +170,11 @@ def check_filter(driver, table, names, checks):
     if not checks.expect(box, "no search box #filter"):
         return
     everything = rows(driver, table)
-    texts = {r.get_attribute("data-name"): r.get_attribute("textContent").lower() for r in everything}
+    # Pairs, not a map: two tests may have a combination of the same name.
+    texts = [(r.get_attribute("data-name"), r.get_attribute("textContent").lower()) for r in everything]
     # The longest name is contained in the fewest others.
     typed = max(names, key=len)
-    kept = sorted(n for n, text in texts.items() if typed.lower() in text)
+    kept = sorted(n for n, text in texts if typed.lower() in text)
     checks.expect(len(kept) < len(everything) or len(everything) < 2,
                   "the filter text %r matches every row: nothing to hide" % typed)
     box[0].send_keys(typed.swapcase())
@@ -297,13 +298,18 @@ def check_compare(driver, first, second, slower, checks):
              for g in forest]
     checks.expect(sorted((t, n) for t, n, _ in shown) == common,
                   "forest rows %s, not the common combinations %s" % (sorted(shown), common))
-    test, name = slower.split(":", 1)
-    checks.expect(shown and shown[0][:2] == (test, name), "first forest row %s, not the slowed %s"
-                  % (shown[0] if shown else None, slower))
-    checks.expect(shown and shown[0][2] == "slower", "the slowed row's verdict is %r, not 'slower'"
-                  % (shown[0][2] if shown else None))
     called = [s for s in shown if s[2] in ("slower", "faster")]
-    checks.expect(len(called) == 1, "called changes %s, only the slowed one expected" % called)
+    # Without a slowed combination named, two runs of anything: the called
+    # changes, if any, still come first.
+    if slower is None:
+        checks.expect(shown[:len(called)] == called, "called changes %s not first in %s" % (called, shown))
+    else:
+        test, name = slower.split(":", 1)
+        checks.expect(shown and shown[0][:2] == (test, name), "first forest row %s, not the slowed %s"
+                      % (shown[0] if shown else None, slower))
+        checks.expect(shown and shown[0][2] == "slower", "the slowed row's verdict is %r, not 'slower'"
+                      % (shown[0][2] if shown else None))
+        checks.expect(len(called) == 1, "called changes %s, only the slowed one expected" % called)
     ratios = driver.find_elements(By.CSS_SELECTOR, "table.data.ratios tr.row.ratio")
     checks.expect(len(ratios) == len(common), "%d ratio rows for %d common combinations"
                   % (len(ratios), len(common)))
