@@ -4,19 +4,13 @@
 
 #include "bench/ValidationPage.h"
 
+#include "support/Occurrences.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 ValidationRecord record(const std::string& name, const std::string& outcome)
 {

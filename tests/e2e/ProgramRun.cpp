@@ -99,14 +99,6 @@ std::string ProgramRun::errors()
     return err;
 }
 
-std::size_t occurrences(const std::string& text, const std::string& piece)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-        ++count;
-    return count;
-}
-
 bool ProgramRun::waitForOutput(const std::string& text, std::chrono::seconds timeout)
 {
     return waitForOutput(text, 1, timeout);

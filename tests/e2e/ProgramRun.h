@@ -3,6 +3,7 @@
 // and error, and drives its window with xdotool.
 
 #include "platform/SanitizerBuild.h"
+#include "support/Occurrences.h"
 
 #include <chrono>
 #include <cstdint>
@@ -73,8 +74,6 @@ private:
     std::string problem;
 };
 
-// How many times piece occurs in text, overlapping occurrences included.
-std::size_t occurrences(const std::string& text, const std::string& piece);
 
 // Runs a shell command; its standard output, trimmed of the final newline.
 std::string runCommand(const std::string& command, int* status = nullptr);

@@ -6,20 +6,14 @@
 #include "pages/HtmlText.h"
 #include "pages/SweepPage.h"
 
+#include "support/Occurrences.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
 
 namespace {
-
-std::size_t occurrences(const std::string& text, const std::string& part)
-{
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 // The <tr> whose data-name attribute is name (already escaped), whole.
 std::string rowNamed(const std::string& page, const std::string& escapedName)
